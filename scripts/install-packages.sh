@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES_HOST=(
-    cmake make g++ pkg-config git
+    cmake make g++ pkg-config git python3
     g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
     googletest
     libstb-dev libmp3lame-dev lame espeak-ng libespeak-ng-dev sox
