@@ -1,0 +1,9 @@
+#pragma once
+#include <d3d9.h>
+
+// One real Direct3D 9 device per test executable, on a hidden window: tests read back states and
+// pixels from it. Created on first use and released at exit.
+IDirect3DDevice9 *GetTestDevice();
+
+// The colour of one pixel of the device's back buffer (X8R8G8B8), read with GetRenderTargetData.
+DWORD ReadBackBufferPixel(IDirect3DDevice9 *pDevice, UINT x, UINT y);
