@@ -42,6 +42,10 @@ namespace
     };
     const float HILL_RIDGE_SCALE    = 1100.0f;
 
+    // The start's plateau is meadow: the mountains keep this far from the rain square, fading in beyond.
+    const float MOUNTAIN_CLEAR_NEAR = 250.0f;
+    const float MOUNTAIN_CLEAR_FAR  = 1500.0f;
+
     // A lake: an ellipse in world units whose floor lies at fFloor steps; its shore is warped by noise.
     struct CLake
     {
@@ -133,6 +137,7 @@ namespace
         float tx = Clamp01(1.0f - std::min(x, MAP_EXTENT - x) / fReach);
         float tz = Clamp01(1.0f - std::min(z, MAP_EXTENT - z) / fReach);
         float t = std::min(1.0f, std::sqrt(tx * tx + tz * tz));
+        t *= SmoothStep(MOUNTAIN_CLEAR_NEAR, MOUNTAIN_CLEAR_FAR, SignedDistance(RAIN_SQUARE, x, z));
         return h + t * t * (MOUNTAIN_SAMPLES + MOUNTAIN_RIDGE_SAMPLES * fRidge * fRidge);
     }
 
