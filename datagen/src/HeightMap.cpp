@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Image.h"
+#include "Files.h"
 #include "Noise.h"
 
 using namespace World;
@@ -305,11 +305,5 @@ std::vector<std::string> CheckHeightMap(const CHeightMap &Map)
 
 bool WriteHeightMap(const CHeightMap &Map, const std::string &strPath)
 {
-    if (!MakeParentFolder(strPath))
-        return false;
-    FILE *pFile = std::fopen(strPath.c_str(), "wb");
-    if (!pFile)
-        return false;
-    bool bWritten = std::fwrite(Map.Samples.data(), 1, Map.Samples.size(), pFile) == Map.Samples.size();
-    return std::fclose(pFile) == 0 && bWritten;
+    return WriteFileBytes(strPath, Map.Samples.data(), Map.Samples.size());
 }
