@@ -264,6 +264,11 @@ void CPlayer::Rotate(float x, float y, float z)
     }
 
     OrthonormaliseAxes();
+
+    // The camera turned about the axes as they stood before this turn, the player about the axes as
+    // each of its steps left them; under pitch and yaw together the two part a little more with every
+    // call, and the view would drift from the direction of flight. The camera takes the player's axes.
+    if (m_CameraMode == CAM_SPACE_CRAFT) m_pCamera->SetAxes(m_vecRight, m_vecUp, m_vecLook);
 }
 
 void CPlayer::Update(float fTimeScale)

@@ -165,6 +165,26 @@ TEST(CPlayerSwitchCamera, EnteringTheSpaceCraftTakesTheViewAndWalkingViewsKeepTh
     EXPECT_EQ(Walker.m_fRoll, 5.0f);
 }
 
+TEST(CPlayerSpaceCraft, ViewAndTravelStayTogetherUnderCombinedTurns)
+{
+    // The mouse sends pitch and yaw in one call.
+    CHeldKeys NoKeys;
+    CPlayer Player;
+    Player.SwitchCamera(CAM_SPACE_CRAFT);
+    Player.SetPosition(D3DXVECTOR3(5000.0f, 2000.0f, 5000.0f));
+    for (int i = 0; i < 200; ++i) Player.Rotate(2.0f, 3.0f, (i % 10 == 0) ? 1.0f : 0.0f);
+
+    CCamera *pCamera = Player.GetCamera();
+    pCamera->GetViewMatrix();
+    EXPECT_LT(AngleBetween(pCamera->GetLook(), Player.GetLook()), 0.01f);
+    EXPECT_LT(AngleBetween(pCamera->GetUp(), Player.GetUp()), 0.01f);
+
+    // A step forward goes where the camera looks.
+    const D3DXVECTOR3 vecStart = Player.GetPosition();
+    Player.MoveInDirection(MOVE_FORWARD, 100.0f, true);
+    EXPECT_LT(AngleBetween(Player.GetPosition() - vecStart, pCamera->GetLook()), 0.01f);
+}
+
 TEST(CPlayerRender, DrawsTheAvatarOnlyInThirdPersonOrWithoutACamera)
 {
     IDirect3DDevice9 *pDevice = GetTestDevice();
