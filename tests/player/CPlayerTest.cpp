@@ -243,6 +243,25 @@ TEST(CPlayerWalking, AFailedKeyboardReadDropsTheWholeStep)
     EXPECT_TRUE(VecNear(Player.GetPosition(), D3DXVECTOR3(5000.0f, 862.5f, 5010.0f), 1e-3f)) << "read restored";
 }
 
+TEST(CPlayerWalking, PositionAndOffsetCarryTheFirstPersonCamera)
+{
+    CPlayer Player;
+    Player.SetCameraOffset(D3DXVECTOR3(0.0f, 10.0f, 0.0f));
+    EXPECT_TRUE(Player.GetCameraOffset() == D3DXVECTOR3(0.0f, 10.0f, 0.0f)) << "stored without a camera";
+
+    Player.SwitchCamera(CAM_FIRST_PERSON);
+    Player.SetCameraOffset(D3DXVECTOR3(0.0f, 10.0f, 0.0f));
+    Player.SetPosition(D3DXVECTOR3(1500.0f, 400.0f, 1500.0f));
+    EXPECT_TRUE(VecNear(Player.GetCamera()->GetPosition(), D3DXVECTOR3(1500.0f, 410.0f, 1500.0f), 1e-4f));
+    Player.Move(D3DXVECTOR3(0.0f, 7.0f, 0.0f), false);
+    EXPECT_TRUE(VecNear(Player.GetCamera()->GetPosition(), D3DXVECTOR3(1500.0f, 417.0f, 1500.0f), 1e-4f));
+
+    // A shift into the velocity moves nothing yet.
+    Player.Move(D3DXVECTOR3(0.0f, 50.0f, 0.0f), true);
+    EXPECT_TRUE(Player.GetVelocity() == D3DXVECTOR3(0.0f, 50.0f, 0.0f));
+    EXPECT_TRUE(VecNear(Player.GetPosition(), D3DXVECTOR3(1500.0f, 407.0f, 1500.0f), 1e-4f));
+}
+
 TEST(CPlayerWithoutCamera, MovesWithoutTouchingACamera)
 {
     CHeldKeys NoKeys;

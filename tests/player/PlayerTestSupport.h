@@ -18,10 +18,6 @@ public:
     using CCamera::m_bViewDirty;
     using CCamera::m_bProjDirty;
     using CCamera::m_bFrustumDirty;
-    using CCamera::m_vecPos;
-    using CCamera::m_vecUp;
-    using CCamera::m_vecLook;
-    using CCamera::m_vecRight;
 };
 
 // Opens the protected state of the player to the tests.
@@ -35,12 +31,10 @@ public:
         m_vecLook  = vecLook;
     }
 
-    using CPlayer::m_pAvatar;
     using CPlayer::m_CameraMode;
     using CPlayer::m_fPitch;
     using CPlayer::m_fRoll;
     using CPlayer::m_fYaw;
-    using CPlayer::m_vecGravity;
     using CPlayer::m_fMaxSpeedXZ;
     using CPlayer::m_fMaxSpeedY;
     using CPlayer::m_fFriction;
