@@ -58,8 +58,8 @@ void StandStill(CPlayer &Player, const D3DXVECTOR3 &vecPos)
     Player.SetPosition(vecPos);
 }
 
-// Makes this exe's imported GetKeyboardState fail while it lives: the real call cannot be made to fail
-// with a valid buffer on a thread that has a message queue.
+// Makes this exe's imported GetKeyboardState fail while it lives: the real call does not fail for a
+// valid buffer on a thread of a desktop, so the import is pointed at a failing stand-in.
 extern "C" BOOL (WINAPI *ImportedGetKeyboardState)(PBYTE) __asm__("__imp__GetKeyboardState@4");
 
 BOOL WINAPI FailingGetKeyboardState(PBYTE)
