@@ -53,6 +53,8 @@ public:
     void                SetFOV(float fFOV);
     void                SetVolume(const CBoundingBox &Volume);
     const CBoundingBox &GetVolume() const;
+    // Takes over a frame of axes as given; the space-craft player hands its own over after every turn.
+    void                SetAxes(const D3DXVECTOR3 &vecRight, const D3DXVECTOR3 &vecUp, const D3DXVECTOR3 &vecLook);
 
     const D3DXMATRIX   &GetViewMatrix();
     const D3DXMATRIX   &GetProjectionMatrix();
