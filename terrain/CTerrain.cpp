@@ -2,6 +2,8 @@
 #include "app/CMesh.h"
 #include "app/CTerrainVertex.h"
 #include "app/Random.h"
+#include "player/CPlayer.h"
+#include "player/CCam3rdPerson.h"
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,8 +11,8 @@
 
 namespace {
 
-// Map sizes the scale can describe: one sample fewer than two leaves no cell, and more than 513 samples
-// would make a cell narrower than the 32 units that the 512 / (n - 1) rule can express.
+// Map sizes the scale can describe: with fewer than two samples 512 / (n - 1) divides by zero, and with
+// more than 513 it gives 0, which would put every sample on one line.
 const ULONG MIN_MAP_SIZE = 2;
 const ULONG MAX_MAP_SIZE = 513;
 const ULONG SCALE_SPAN   = 512;     // 512 / (n - 1) cells of 32 units: 16384 units for n - 1 a power of two
@@ -97,6 +99,16 @@ const float BIRD_TURN_MAX    = 68000.0f;
 const float BIRD_TURN_RATE   = 3.0f;
 const float BIRD_PI          = 3.1415f; // the flight turns degrees with this, not with pi
 const long  BIRD_RETARGET    = 55;      // one chance in 200 per frame of a new target heading
+
+// Physics the ground hook sets in first person: swimming below the water line, walking above it.
+const float HOOK_FRICTION      = 250.0f;
+const float SWIM_SINK          = -260.0f;   // gravity under water; none while key S is held
+const float SWIM_MAX_SPEED_XZ  = 40.0f;
+const float SWIM_MAX_SPEED_Y   = 60.0f;
+const float WALK_GRAVITY       = -500.0f;
+const float WALK_MAX_SPEED_XZ  = 125.0f;
+const float WALK_MAX_SPEED_Y   = 400.0f;
+const BYTE  KEY_DOWN_MASK      = 0xF0;
 
 // The shared 15-bit generator, reduced like the C runtime's rand() % n.
 long RandomBelow(long n)
@@ -347,6 +359,46 @@ void CTerrain::FreeHeightMap()
     m_nMapHeight = 0;
 }
 
+void CTerrain::Render(CCamera *pCamera)
+{
+    if (!m_pD3DDevice) return;
+
+    m_pD3DDevice->SetTexture(0, m_pBaseTexture);
+    if (m_bSinglePass) m_pD3DDevice->SetTexture(1, m_pDetailTexture);
+    if (m_nMeshCount > 0) m_pD3DDevice->SetFVF(m_ppMeshes[0]->m_nFVFCode);
+
+    DrawBlocks(pCamera);
+
+    // Without a second stage the detail is blended onto the ground in a second pass: each pixel becomes
+    // detail x ground + ground x detail, twice their product.
+    if (!m_bSinglePass)
+    {
+        m_pD3DDevice->SetTexture(0, m_pDetailTexture);
+        m_pD3DDevice->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 1);
+        m_pD3DDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_DESTCOLOR);
+        m_pD3DDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR);
+        m_pD3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+
+        DrawBlocks(pCamera);
+
+        m_pD3DDevice->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+        m_pD3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    }
+}
+
+// Blocks are the unit of culling: a block the camera sees in part is drawn whole.
+void CTerrain::DrawBlocks(CCamera *pCamera)
+{
+    for (ULONG i = 0; i < m_nMeshCount; ++i)
+    {
+        CMesh *pMesh = m_ppMeshes[i];
+        if (pCamera && !pCamera->IsBoxVisible(pMesh->m_BoundsMin, pMesh->m_BoundsMax)) continue;
+        m_pD3DDevice->SetStreamSource(0, pMesh->m_pVertexBuffer, 0, pMesh->m_nStride);
+        m_pD3DDevice->SetIndices(pMesh->m_pIndexBuffer);
+        m_pD3DDevice->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 0, BLOCK_VERTICES, 0, m_nPrimitiveCount);
+    }
+}
+
 float CTerrain::GetHeight(float fX, float fZ, bool bReverseQuad) const
 {
     const float gx = fX / m_vecScale.x;
@@ -433,6 +485,71 @@ bool CTerrain::IsOddRow(float fZ) const
     const float gz = fZ / m_vecScale.z;
     if (!(gz >= 0.0f && gz < 2147483648.0f)) return false;
     return ((long)gz % 2) != 0;
+}
+
+void CTerrain::UpdatePlayer(LPVOID pContext, CPlayer *pPlayer, float)
+{
+    if (!pContext || !pPlayer) return;
+    const CTerrain *pTerrain = (const CTerrain *)pContext;
+
+    const CBoundingBox Volume = pPlayer->GetVolume();
+    D3DXVECTOR3 vecPosition   = pPlayer->GetPosition();
+    D3DXVECTOR3 vecVelocity   = pPlayer->GetVelocity();
+
+    // The volume's foot is below the position, so the player stays that far above the ground.
+    const float fGround = pTerrain->GetHeight(vecPosition.x, vecPosition.z, pTerrain->IsOddRow(vecPosition.z))
+                        - Volume.m_vecMin.y;
+    if (fGround > vecPosition.y)
+    {
+        vecVelocity.y = 0.0f;
+        vecPosition.y = fGround;
+        pPlayer->SetVelocity(vecVelocity);
+        pPlayer->SetPosition(vecPosition);
+    }
+
+    // Only the walker swims; the other cameras keep the physics their menu preset gave them.
+    if (pPlayer->GetCamera()->GetMode() != CAM_FIRST_PERSON) return;
+
+    const float fWaterLevel = WATER_LEVEL * pTerrain->m_vecScale.y;
+    if (vecPosition.y < fWaterLevel)
+    {
+        pPlayer->SetFriction(HOOK_FRICTION);
+        BYTE nKeys[256];
+        if (!GetKeyboardState(nKeys)) return;
+        // Holding S takes gravity away, so the walking step can lift the swimmer to the surface.
+        if (nKeys['S'] & KEY_DOWN_MASK) pPlayer->SetGravity(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+        else                            pPlayer->SetGravity(D3DXVECTOR3(0.0f, SWIM_SINK, 0.0f));
+        pPlayer->SetMaxSpeedXZ(SWIM_MAX_SPEED_XZ);
+        pPlayer->SetMaxSpeedY(SWIM_MAX_SPEED_Y);
+    }
+    else
+    {
+        pPlayer->SetFriction(HOOK_FRICTION);
+        pPlayer->SetGravity(D3DXVECTOR3(0.0f, WALK_GRAVITY, 0.0f));
+        pPlayer->SetMaxSpeedXZ(WALK_MAX_SPEED_XZ);
+        pPlayer->SetMaxSpeedY(WALK_MAX_SPEED_Y);
+    }
+}
+
+void CTerrain::UpdateCamera(LPVOID pContext, CCamera *pCamera, float)
+{
+    if (!pContext || !pCamera) return;
+    if (pCamera->GetMode() != CAM_THIRD_PERSON) return;
+    const CTerrain *pTerrain = (const CTerrain *)pContext;
+
+    const CBoundingBox Volume = pCamera->GetVolume();
+    D3DXVECTOR3 vecPosition   = pCamera->GetPosition();
+    const float fGround = pTerrain->GetHeight(vecPosition.x, vecPosition.z, pTerrain->IsOddRow(vecPosition.z))
+                        - Volume.m_vecMin.y;
+    if (fGround > vecPosition.y)
+    {
+        vecPosition.y = fGround;
+        pCamera->SetPosition(vecPosition);
+    }
+
+    // Lifting moved the camera off its line to the player, so it is aimed again every frame.
+    CPlayer *pOwner = pCamera->GetOwner();
+    if (pOwner) static_cast<CCam3rdPerson *>(pCamera)->LookAtPoint(pOwner->GetPosition());
 }
 
 float CTerrain::GetGroundHeight(long nX, long nZ) const
@@ -545,6 +662,28 @@ void CTerrain::PlaceFlowers()
     m_nFlowerCount = FLOWER_COUNT;
 }
 
+void CTerrain::UpdateRain(CCamera *pCamera)
+{
+    const D3DXVECTOR3 vecPlayer = pCamera->GetOwner()->GetPosition();
+    for (long i = 0; i < m_nRainCount; ++i)
+    {
+        D3DXVECTOR3 &vecDrop = m_vecRain[i];
+        if (vecDrop.y > RAIN_FLOOR)
+        {
+            vecDrop.y -= RAIN_FALL;
+        }
+        else if (m_bRaining)
+        {
+            // Respawned drops fill a square centred on the player; once the rain stops they wait below.
+            const float fX = (float)(long)((float)RandomBelow(2000) + vecPlayer.x - 1000.0f);
+            const float fZ = (float)(long)((float)RandomBelow(2000) + vecPlayer.z - 1000.0f);
+            const float fY = (float)(RandomBelow(500) + 2700);
+            vecDrop = D3DXVECTOR3(fX, fY, fZ);
+        }
+    }
+    m_nRainCount = RAIN_COUNT;
+}
+
 void CTerrain::UpdateWingFlap()
 {
     if (m_fWingFlap < FLAP_LIMIT && m_nFlapDirection == FLAP_UP)     m_fWingFlap += FLAP_STEP;
@@ -581,6 +720,43 @@ void CTerrain::UpdateBirds()
         if (Bird.heading > Bird.target) Bird.heading -= BIRD_TURN_RATE;
         if (fabsf(Bird.target - Bird.heading) < BIRD_TURN_RATE) Bird.heading = Bird.target;
     }
+}
+
+namespace {
+
+// Farthest from the player first, for back-to-front blending; equal distances keep their order. The
+// order changes little from frame to frame, so an exchange sort mostly finishes in one pass.
+void SortFarthestFirst(CPlant *pPlants, long nCount, const D3DXVECTOR3 &vecPlayer)
+{
+    bool bSwapped = true;
+    while (bSwapped)
+    {
+        bSwapped = false;
+        for (long i = 0; i < nCount - 1; ++i)
+        {
+            const CPlant &Near = pPlants[i], &Next = pPlants[i + 1];
+            if (GetDistance(vecPlayer.x, vecPlayer.y, vecPlayer.z, Next.x, Next.y, Next.z) >
+                GetDistance(vecPlayer.x, vecPlayer.y, vecPlayer.z, Near.x, Near.y, Near.z))
+            {
+                const CPlant temp_tree = pPlants[i];
+                pPlants[i]     = pPlants[i + 1];
+                pPlants[i + 1] = temp_tree;
+                bSwapped = true;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void CTerrain::SortTrees(CCamera *pCamera)
+{
+    SortFarthestFirst(m_Trees, m_nTreeCount, pCamera->GetOwner()->GetPosition());
+}
+
+void CTerrain::SortWeeds(CCamera *pCamera)
+{
+    SortFarthestFirst(m_Weeds, m_nWeedCount, pCamera->GetOwner()->GetPosition());
 }
 
 void CTerrain::SortBirds(CCamera *)

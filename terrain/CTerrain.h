@@ -46,7 +46,7 @@ public:
     bool         LoadHeightMap(const char *strFileName, ULONG nWidth, ULONG nHeight);
     void         Render(CCamera *pCamera);
 
-    float        GetHeight(float fX, float fZ, bool bReverseQuad = false) const;
+    float        GetHeight(float fX, float fZ, bool bReverseQuad) const;
     D3DXVECTOR3  GetHeightMapNormal(ULONG nX, ULONG nZ) const;
     bool         IsOddRow(float fZ) const;
 
@@ -87,7 +87,7 @@ public:
     IDirect3DTexture9  *m_pBeardTexture;    // loaded, bound by no draw
     IDirect3DTexture9  *m_pWingTexture[2];  // [0] left wing (unused), [1] both wings of every bird
     IDirect3DTexture9  *m_pWeedTexture[2];  // weeds of type 1 and 2
-    IDirect3DTexture9  *m_pFlowerTexture[3];// flower heads of type 1 to 3
+    IDirect3DTexture9  *m_pFlowerTexture[3]; // flower heads of type 1 to 3
     CPlant              m_Trees[1000];
     CPlant              m_Weeds[1000];
     long                m_nWeedCount;

@@ -118,7 +118,7 @@ TEST(CTerrainHeight, AnswersZeroWhereNoCellLiesUnderThePoint)
     };
     std::unique_ptr<CTerrain> pTerrain = LoadTerrain(257, 257, [](ULONG, ULONG) { return (BYTE)200; });
     ASSERT_NE(pTerrain, nullptr);
-    EXPECT_EQ(pTerrain->GetHeight(16383.9f, 16383.9f), 3200.0f) << "the last cell still answers";
+    EXPECT_EQ(pTerrain->GetHeight(16383.9f, 16383.9f, true), 3200.0f) << "the last cell still answers";
     std::unique_ptr<CTerrain> pEmpty(new CTerrain);
     for (const Case &c : cases)
     {
@@ -126,7 +126,7 @@ TEST(CTerrainHeight, AnswersZeroWhereNoCellLiesUnderThePoint)
         EXPECT_EQ(pTerrain->GetHeight(c.fX, c.fZ, true), 0.0f) << c.fX << ", " << c.fZ << " " << c.pszWhy;
     }
     for (float f : { 0.0f, 0.5f, 100.0f, fNaN })
-        EXPECT_EQ(pEmpty->GetHeight(f, f), 0.0f) << "a terrain without a map, at " << f;
+        EXPECT_EQ(pEmpty->GetHeight(f, f, false), 0.0f) << "a terrain without a map, at " << f;
 }
 
 TEST(CTerrainHeight, NormalsLeanAgainstTheSlopeAlsoOnTheLastColumnAndRow)

@@ -122,7 +122,7 @@ TEST(CTerrainLoad, AMissingOrShortFileLeavesNoSamples)
         EXPECT_FALSE(pTerrain->LoadHeightMap(c.pszFile, 257, 257)) << c.pszWhy;
         EXPECT_EQ(pTerrain->m_pHeightMap, nullptr) << c.pszWhy;
         EXPECT_EQ(pTerrain->m_nMapWidth, 0u) << c.pszWhy;
-        EXPECT_EQ(pTerrain->GetHeight(100.0f, 100.0f), 0.0f) << c.pszWhy;
+        EXPECT_EQ(pTerrain->GetHeight(100.0f, 100.0f, false), 0.0f) << c.pszWhy;
         EXPECT_EQ(pTerrain->m_pBaseTexture, nullptr) << c.pszWhy;
         EXPECT_EQ(pTerrain->m_ppMeshes, nullptr) << c.pszWhy;
     }

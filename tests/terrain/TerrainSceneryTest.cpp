@@ -1,10 +1,12 @@
 #include "TerrainTestSupport.h"
 #include "TestDevice.h"
 #include "app/Random.h"
+#include "player/CPlayer.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -295,4 +297,90 @@ TEST(CTerrainSort, BirdsEndHighestFirstAsAReorderingOfTheSameBirds)
     std::sort(Before.begin(), Before.end(), Key);
     std::sort(After.begin(), After.end(), Key);
     EXPECT_EQ(memcmp(Before.data(), After.data(), Before.size() * sizeof(CBird)), 0) << "the same birds, whole";
+}
+
+TEST(CTerrainAnimation, RainFallsToItsFloorAndRespawnsAroundThePlayerWhileItRains)
+{
+    CPlayer Player;
+    Player.SwitchCamera(CAM_FIRST_PERSON);
+    Player.SetPosition(D3DXVECTOR3(5000.5f, 50.0f, -2000.5f));
+    std::unique_ptr<CTerrain> pTerrain(new CTerrain);
+    for (D3DXVECTOR3 &vecDrop : pTerrain->m_vecRain) vecDrop = D3DXVECTOR3(0.0f, 1e6f, 0.0f);
+    pTerrain->m_nRainCount = 2000;
+    pTerrain->m_bRaining   = true;
+    pTerrain->m_vecRain[0] = D3DXVECTOR3(10.0f, 3000.0f, 20.0f);
+    pTerrain->m_vecRain[1] = D3DXVECTOR3(10.0f, 1010.0f, 20.0f);
+    pTerrain->m_vecRain[2] = D3DXVECTOR3(10.0f, 1000.0f, 20.0f);
+
+    // The one drop at the floor respawns with the next three draws, in the order x, z, y.
+    SeedRandom15(7);
+    const int rX = Random15() % 2000, rZ = Random15() % 2000, rY = Random15() % 500;
+    SeedRandom15(7);
+    pTerrain->UpdateRain(Player.GetCamera());
+    EXPECT_EQ(pTerrain->m_vecRain[0], D3DXVECTOR3(10.0f, 2984.0f, 20.0f));
+    EXPECT_EQ(pTerrain->m_vecRain[1], D3DXVECTOR3(10.0f, 994.0f, 20.0f)) << "falls below the floor once";
+    EXPECT_EQ(pTerrain->m_vecRain[2].x, (float)(rX + 4000)) << "truncated: 4000.5 + r loses its half";
+    EXPECT_EQ(pTerrain->m_vecRain[2].z, (float)(long)((float)rZ - 3000.5f)) << "truncated towards zero";
+    EXPECT_EQ(pTerrain->m_vecRain[2].y, (float)(rY + 2700));
+    EXPECT_EQ(pTerrain->m_vecRain[1999].y, 1e6f - 16.0f);
+
+    pTerrain->UpdateRain(Player.GetCamera());
+    const D3DXVECTOR3 vecRespawned = pTerrain->m_vecRain[1];
+    EXPECT_TRUE(vecRespawned.y >= 2700.0f && vecRespawned.y <= 3199.0f) << "respawns the frame after";
+    EXPECT_TRUE(vecRespawned.x >= 4000.0f && vecRespawned.x <= 5999.0f);
+    EXPECT_TRUE(vecRespawned.z >= -3000.0f && vecRespawned.z <= -1001.0f);
+
+    // Without rain, drops that came down wait at the floor and the rest keep falling.
+    pTerrain->m_bRaining = false;
+    pTerrain->m_vecRain[3] = D3DXVECTOR3(10.0f, 1000.0f, 20.0f);
+    pTerrain->m_vecRain[4] = D3DXVECTOR3(10.0f, 994.0f, 20.0f);
+    pTerrain->UpdateRain(Player.GetCamera());
+    EXPECT_EQ(pTerrain->m_vecRain[3], D3DXVECTOR3(10.0f, 1000.0f, 20.0f));
+    EXPECT_EQ(pTerrain->m_vecRain[4], D3DXVECTOR3(10.0f, 994.0f, 20.0f));
+    EXPECT_EQ(pTerrain->m_vecRain[0].y, 2984.0f - 32.0f);
+}
+
+TEST(CTerrainSort, TreesAndWeedsEndFarthestFromThePlayerFirstAsAReorderingOfTheSamePlants)
+{
+    CPlayer Player;
+    Player.SwitchCamera(CAM_FIRST_PERSON);
+    const D3DXVECTOR3 vecPlayer(3000.0f, 900.0f, 4000.0f);
+    Player.SetPosition(vecPlayer);
+    std::unique_ptr<CTerrain> pTerrain(new CTerrain);
+
+    struct Group { CPlant *pPlants; long *pnCount; void (CTerrain::*pfnSort)(CCamera *); const char *pszName; };
+    const Group Groups[] = {
+        { pTerrain->m_Trees, &pTerrain->m_nTreeCount, &CTerrain::SortTrees, "trees" },
+        { pTerrain->m_Weeds, &pTerrain->m_nWeedCount, &CTerrain::SortWeeds, "weeds" },
+    };
+    SeedRandom15(12);
+    for (const Group &G : Groups)
+    {
+        *G.pnCount = 300;
+        for (long i = 0; i < 301; ++i)
+            G.pPlants[i] = { (float)(Random15() % 8000), (float)(Random15() % 1000), (float)(Random15() % 8000), 1,
+                             (float)i };
+        // Two plants at the same distance, mirrored about the player, keep their order.
+        G.pPlants[10] = { vecPlayer.x + 9000.0f, vecPlayer.y, vecPlayer.z, 1, 1000.0f };
+        G.pPlants[20] = { vecPlayer.x - 9000.0f, vecPlayer.y, vecPlayer.z, 1, 2000.0f };
+        const CPlant Beyond = G.pPlants[300];
+        std::vector<CPlant> Before(G.pPlants, G.pPlants + 300);
+
+        (pTerrain.get()->*G.pfnSort)(Player.GetCamera());
+
+        for (long i = 0; i + 1 < 300; ++i)
+            ASSERT_GE(GetDistance(vecPlayer.x, vecPlayer.y, vecPlayer.z, G.pPlants[i].x, G.pPlants[i].y, G.pPlants[i].z),
+                      GetDistance(vecPlayer.x, vecPlayer.y, vecPlayer.z, G.pPlants[i + 1].x, G.pPlants[i + 1].y,
+                                  G.pPlants[i + 1].z)) << G.pszName << " " << i;
+        EXPECT_EQ(G.pPlants[0].size, 1000.0f) << G.pszName;
+        EXPECT_EQ(G.pPlants[1].size, 2000.0f) << G.pszName;
+        EXPECT_TRUE(SamePlant(G.pPlants[300], Beyond)) << G.pszName << ": only the plants in use move";
+
+        auto Key = [](const CPlant &a, const CPlant &b) { return a.size < b.size; };
+        std::vector<CPlant> After(G.pPlants, G.pPlants + 300);
+        std::sort(Before.begin(), Before.end(), Key);
+        std::sort(After.begin(), After.end(), Key);
+        EXPECT_EQ(memcmp(Before.data(), After.data(), Before.size() * sizeof(CPlant)), 0) << G.pszName;
+    }
+    EXPECT_NEAR(GetDistance(0, 0, 0, 3, 4, 12), 13.0f, 1e-6f);
 }
