@@ -5,7 +5,7 @@
 
 namespace {
 
-// The frames go to the decoder in pieces of this size, so that what one call gives stays small.
+// The frames go to the decoder in chunks of this size, so that what one call gives stays small.
 const DWORD SOURCE_CHUNK_BYTES = 8 * 1024;
 // The most PCM one byte of layer III becomes is 96 bytes (8 kbit/s at 24 kHz, stereo); a call may also
 // finish a frame held over from the call before, at most 1441 bytes.
