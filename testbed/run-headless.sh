@@ -63,7 +63,7 @@ exec {dfd}<> <(:)
 Xvfb -displayfd "$dfd" -screen 0 1280x800x24 -nolisten tcp -noreset >"$bed/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do   # up to 30 s: many beds may start at once
     if read -r -t 0.1 -u "$dfd" display; then break; fi
     kill -0 "$xvfb_pid" 2>/dev/null || { echo "run-headless: Xvfb did not start" >&2; cat "$bed/xvfb.log" >&2; exit 1; }
 done
