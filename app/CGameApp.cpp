@@ -67,8 +67,8 @@ const char DEVICE_CREATE_TEXT[]  = "Device creation failed. The application will
 const D3DCOLOR SKY_COLOUR = 0x0079D3FF;
 
 // The frame's two texts live outside the frame, so a frame allocates nothing.
-char g_szFrameRate[FRAME_RATE_TEXT_SIZE];
-char g_szStatus[STATUS_TEXT_SIZE];
+char szFrameRateText[FRAME_RATE_TEXT_SIZE];
+char szStatusText[STATUS_TEXT_SIZE];
 
 } // namespace
 
@@ -200,30 +200,30 @@ void CGameApp::RunFrame()
 
     if (m_Timer.GetFrameRate() != m_nLastFrameRate)
     {
-        m_nLastFrameRate = m_Timer.GetFrameRate(g_szFrameRate);
-        snprintf(g_szStatus, sizeof(g_szStatus), STATUS_FORMAT, g_szFrameRate, (double)vecPos.x,
+        m_nLastFrameRate = m_Timer.GetFrameRate(szFrameRateText);
+        snprintf(szStatusText, sizeof(szStatusText), STATUS_FORMAT, szFrameRateText, (double)vecPos.x,
                  (double)vecPos.z, (double)vecPos.y);
-        SetWindowTextA(m_hWnd, g_szStatus);
+        SetWindowTextA(m_hWnd, szStatusText);
     }
 
-    // A lost device draws nothing until it can be reset; then the render states go to it again.
+    // A lost device draws nothing until it can be reset.
     if (m_bLostDevice)
     {
         if (m_pD3DDevice->TestCooperativeLevel() != D3DERR_DEVICENOTRESET) return;
 
         CMyD3DInit Initialize;
         Initialize.ResetDisplay(m_pD3DDevice, m_D3DSettings, m_hWnd);
-        // The render states are applied to the reset device here.
+        // Once there are render settings, they go to the reset device here.
         m_bLostDevice = false;
     }
 
-    // The player's input and the scene's animation run here, before the frame is drawn.
+    // Once there are a player and a scene, the input and the scene's animation run here.
 
     m_pD3DDevice->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, SKY_COLOUR, 1.0f, 0);
     m_pD3DDevice->BeginScene();
 
-    // Inside the scene: the sky box around the camera, the player's avatar, then the terrain and its
-    // scenery under the identity world transform.
+    // Once they exist, the scene draws here: the sky box around the camera, the player's avatar, then the
+    // terrain and its scenery under the identity world transform.
 
     m_pD3DDevice->EndScene();
     if (FAILED(m_pD3DDevice->Present(NULL, NULL, NULL, NULL))) m_bLostDevice = true;
@@ -231,7 +231,7 @@ void CGameApp::RunFrame()
 
 bool CGameApp::ShutDown()
 {
-    // The scene's resources are released here, before the device, once there is a scene.
+    // Once there is a scene, its resources are released here, before the device.
 
     if (m_pD3DDevice != NULL) m_pD3DDevice->Release();
     if (m_pD3D != NULL) m_pD3D->Release();
@@ -283,8 +283,8 @@ LRESULT CGameApp::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
             m_nViewWidth  = LOWORD(lParam);
             m_nViewHeight = HIWORD(lParam);
 
-            // The back buffer follows the new client size; the window itself is left as it is. The render
-            // states go to the reset device again once there are render settings to apply.
+            // The back buffer follows the new client size; the window itself is left as it is. Once there
+            // are render settings, they go to the reset device here.
             if (m_pD3DDevice != NULL)
             {
                 CMyD3DInit Initialize;
@@ -299,7 +299,7 @@ LRESULT CGameApp::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         else if (wParam == VK_RETURN && (GetKeyState(VK_SHIFT) & 0xFF00) != 0) ToggleFullScreen();
         return 0;
 
-    // Menu commands are handled here once there is something for them to change.
+    // Once there is something for them to change, the menu commands are handled here.
 
     case WM_LBUTTONDOWN:
         SetCapture(m_hWnd);
@@ -324,7 +324,7 @@ void CGameApp::ToggleFullScreen()
     CMyD3DInit Initialize;
     m_D3DSettings.Windowed = !m_D3DSettings.Windowed;
     Initialize.ResetDisplay(m_pD3DDevice, m_D3DSettings, m_hWnd);
-    // The render states are applied to the reset device here.
+    // Once there are render settings, they go to the reset device here.
 
     // The full-screen restyle took the menu away.
     if (m_D3DSettings.Windowed) SetMenu(m_hWnd, m_hMenu);
