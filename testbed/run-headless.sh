@@ -58,17 +58,20 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# The display: Xvfb writes the number it took to the pipe once it accepts clients.
-exec {dfd}<> <(:)
-Xvfb -displayfd "$dfd" -screen 0 1280x800x24 -nolisten tcp -noreset >"$bed/xvfb.log" 2>&1 &
+# The display: Xvfb picks a free number itself and writes it, with a newline, once it accepts clients.
+: > "$bed/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$bed/display" >"$bed/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
 for _ in $(seq 300); do   # up to 30 s: many beds may start at once
-    if read -r -t 0.1 -u "$dfd" display; then break; fi
+    # Complete once the file ends in its newline ($(...) drops a trailing newline, leaving nothing).
+    if [ -s "$bed/display" ] && [ -z "$(tail -c1 "$bed/display")" ]; then
+        display=$(head -n1 "$bed/display"); break
+    fi
     kill -0 "$xvfb_pid" 2>/dev/null || { echo "run-headless: Xvfb did not start" >&2; cat "$bed/xvfb.log" >&2; exit 1; }
+    sleep 0.1
 done
-exec {dfd}<&-
-[ -n "$display" ] || { echo "run-headless: Xvfb gave no display" >&2; exit 1; }
+[ -n "$display" ] || { echo "run-headless: Xvfb gave no display" >&2; cat "$bed/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$display"
 
 # The Wine prefix: a private copy, so parallel beds never share a wineserver.
