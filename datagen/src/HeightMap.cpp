@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Image.h"
+#include "Files.h"
 #include "Noise.h"
 
 using namespace World;
@@ -41,6 +41,10 @@ namespace
         {  8800.0f,  6200.0f,  900.0f, 16.0f },
     };
     const float HILL_RIDGE_SCALE    = 1100.0f;
+
+    // The start's plateau is meadow: the mountains keep this far from the rain square, fading in beyond.
+    const float MOUNTAIN_CLEAR_NEAR = 250.0f;
+    const float MOUNTAIN_CLEAR_FAR  = 1500.0f;
 
     // A lake: an ellipse in world units whose floor lies at fFloor steps; its shore is warped by noise.
     struct CLake
@@ -133,6 +137,7 @@ namespace
         float tx = Clamp01(1.0f - std::min(x, MAP_EXTENT - x) / fReach);
         float tz = Clamp01(1.0f - std::min(z, MAP_EXTENT - z) / fReach);
         float t = std::min(1.0f, std::sqrt(tx * tx + tz * tz));
+        t *= SmoothStep(MOUNTAIN_CLEAR_NEAR, MOUNTAIN_CLEAR_FAR, SignedDistance(RAIN_SQUARE, x, z));
         return h + t * t * (MOUNTAIN_SAMPLES + MOUNTAIN_RIDGE_SAMPLES * fRidge * fRidge);
     }
 
@@ -300,11 +305,5 @@ std::vector<std::string> CheckHeightMap(const CHeightMap &Map)
 
 bool WriteHeightMap(const CHeightMap &Map, const std::string &strPath)
 {
-    if (!MakeParentFolder(strPath))
-        return false;
-    FILE *pFile = std::fopen(strPath.c_str(), "wb");
-    if (!pFile)
-        return false;
-    bool bWritten = std::fwrite(Map.Samples.data(), 1, Map.Samples.size(), pFile) == Map.Samples.size();
-    return std::fclose(pFile) == 0 && bWritten;
+    return WriteFileBytes(strPath, Map.Samples.data(), Map.Samples.size());
 }

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
+#include "Files.h"
 #include "Image.h"
 #include "Noise.h"
 
@@ -103,11 +103,5 @@ bool WriteIcon(const std::string &strPath)
     for (const std::vector<uint8_t> &Image : Images)
         File.insert(File.end(), Image.begin(), Image.end());
 
-    if (!MakeParentFolder(strPath))
-        return false;
-    FILE *pFile = std::fopen(strPath.c_str(), "wb");
-    if (!pFile)
-        return false;
-    bool bWritten = std::fwrite(File.data(), 1, File.size(), pFile) == File.size();
-    return std::fclose(pFile) == 0 && bWritten;
+    return WriteFileBytes(strPath, File.data(), File.size());
 }

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <stb_image_write.h>
 
+#include "Files.h"
 #include "Noise.h"
 
 CColor Mix(const CColor &c1, const CColor &c2, float t)
@@ -136,15 +136,6 @@ namespace
             }
         return Bytes;
     }
-}
-
-bool MakeParentFolder(const std::string &strPath)
-{
-    std::error_code Error;
-    std::filesystem::path Parent = std::filesystem::path(strPath).parent_path();
-    if (!Parent.empty())
-        std::filesystem::create_directories(Parent, Error);
-    return !Error;
 }
 
 bool SaveJpeg(const CImage &Image, const std::string &strPath)

@@ -50,6 +50,3 @@ const int JPEG_QUALITY = 90;
 // return false when the file could not be written.
 bool SaveJpeg(const CImage &Image, const std::string &strPath);
 bool SavePng(const CImage &Image, const std::string &strPath);
-
-// Creates the folder of strPath if it does not exist yet.
-bool MakeParentFolder(const std::string &strPath);

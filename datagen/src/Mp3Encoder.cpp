@@ -1,9 +1,8 @@
 #include "Mp3Encoder.h"
 
-#include <cstdio>
 #include <lame/lame.h>
 
-#include "Image.h"
+#include "Files.h"
 
 std::vector<uint8_t> EncodeMp3(const CStereo &Sound)
 {
@@ -50,11 +49,5 @@ std::vector<uint8_t> EncodeMp3(const CStereo &Sound)
 bool WriteMp3(const CStereo &Sound, const std::string &strPath)
 {
     std::vector<uint8_t> Mp3 = EncodeMp3(Sound);
-    if (Mp3.empty() || !MakeParentFolder(strPath))
-        return false;
-    FILE *pFile = std::fopen(strPath.c_str(), "wb");
-    if (!pFile)
-        return false;
-    bool bWritten = std::fwrite(Mp3.data(), 1, Mp3.size(), pFile) == Mp3.size();
-    return std::fclose(pFile) == 0 && bWritten;
+    return !Mp3.empty() && WriteFileBytes(strPath, Mp3.data(), Mp3.size());
 }

@@ -25,8 +25,10 @@ namespace
     const CColor CLOUD_LIT    = { 0.98f, 0.98f, 0.97f, 1 };
     const CColor CLOUD_SHADE  = { 0.62f, 0.66f, 0.74f, 1 };
 
-    const float CLOUD_LAYER   = 1.0f;       // height of the cloud layer over the eye, in noise units per...
-    const float CLOUD_SCALE   = 1.6f;       // ...noise cells across the layer at that height
+    // The clouds lie on a flat layer above the eye: a direction meets it at distance CLOUD_LAYER / up, and
+    // the noise is sampled there, CLOUD_SCALE noise cells per layer height.
+    const float CLOUD_LAYER   = 1.0f;
+    const float CLOUD_SCALE   = 1.6f;
     const float CLOUD_COVER   = 0.08f;      // raises the noise: more of the sky is cloud
     const float HORIZON_LIFT  = 0.06f;      // keeps the layer's projection finite at the horizon
 }

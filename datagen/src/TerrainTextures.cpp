@@ -68,7 +68,8 @@ namespace
 
         float fRock = std::max(SmoothStep(STEEP_SLOPE - 0.06f, STEEP_SLOPE + 0.06f, fSlope),
                                SmoothStep(ROCK_LINE_SAMPLE - 10.0f, ROCK_LINE_SAMPLE + 15.0f, fSample + 12.0f * fPatch));
-        c = Mix(c, Mix(ROCK, ROCK_DARK, Clamp01(0.5f + fGrain)), fRock);
+        float fStrata = Fbm2(x / 400.0f, z / 250.0f, 3, 13);
+        c = Mix(c, Mix(ROCK, ROCK_DARK, Clamp01(0.5f + fStrata + 0.25f * fGrain)), fRock);
 
         float fSnow = SmoothStep(SNOW_LINE_SAMPLE - 6.0f, SNOW_LINE_SAMPLE + 6.0f, fSample + 14.0f * fPatch)
                     * (1.0f - SmoothStep(0.35f, 0.55f, fSlope));
