@@ -5,9 +5,10 @@
 #     with its own wineserver,
 #   - an ALSA default output that records into a raw PCM file instead of a sound card.
 #
-# Usage: run-headless.sh [--timeout SECONDS] [--sound FILE] [--keep DIR] -- COMMAND [ARGS...]
+# Usage: run-headless.sh [--timeout SECONDS] [--sound FILE | --no-sound] [--keep DIR] -- COMMAND [ARGS...]
 #   --timeout  the command is ended after this many seconds (default 600)
 #   --sound    where the played PCM lands (default: a file in the bed's scratch folder)
+#   --no-sound no usable output device at all (TESTBED_NO_SOUND=1 is set instead of TESTBED_SOUND_FILE)
 #   --keep     scratch folder to use and keep afterwards (screenshots, logs); default: a temporary one
 # Inside the command: DISPLAY, WINEPREFIX, TESTBED_DIR and TESTBED_SOUND_FILE are set.
 # The exit status is the command's, or 124 when it ran out of time.
@@ -16,17 +17,19 @@ set -euo pipefail
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 timeout_s=600
 sound_file=""
+no_sound=""
 keep_dir=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --timeout) timeout_s=$2; shift 2 ;;
         --sound)   sound_file=$2; shift 2 ;;
+        --no-sound) no_sound=1; shift ;;
         --keep)    keep_dir=$2; shift 2 ;;
         --)        shift; break ;;
         *)         break ;;
     esac
 done
-[ $# -gt 0 ] || { echo "usage: $0 [--timeout S] [--sound FILE] [--keep DIR] -- COMMAND..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 [--timeout S] [--sound FILE | --no-sound] [--keep DIR] -- COMMAND..." >&2; exit 2; }
 
 template=${TESTBED_TEMPLATE_PREFIX:-"$HERE/../build/wineprefix-template"}
 if [ -n "$keep_dir" ]; then
@@ -80,13 +83,22 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win32
 
 # Sound: alsa-lib reads the device from the file named by ALSA's per-user config; the
-# file sink records whatever the default PCM plays.
-export TESTBED_SOUND_FILE="$sound_file"
+# file sink records whatever the default PCM plays. Without sound the default is a card
+# that does not exist, and Wine finds no output device.
 export TESTBED_DIR="$bed"
-cat > "$bed/asoundrc" <<ASOUND
+if [ -n "$no_sound" ]; then
+    export TESTBED_NO_SOUND=1
+    cat > "$bed/asoundrc" <<ASOUND
+pcm.!default { type hw card 99 }
+ctl.!default { type hw card 99 }
+ASOUND
+else
+    export TESTBED_SOUND_FILE="$sound_file"
+    cat > "$bed/asoundrc" <<ASOUND
 pcm.!default { type file slave.pcm "null" file "$sound_file" format "raw" }
 ASOUND
-: > "$sound_file"
+    : > "$sound_file"
+fi
 export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$bed/asoundrc"
 
 wineserver -p >/dev/null 2>&1 || true
