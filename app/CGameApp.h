@@ -5,7 +5,7 @@
 #include "app/CMesh.h"
 #include "app/CSceneObject.h"
 #include "app/CTimer.h"
-#include "audio/bass.h"
+#include "audio/AudioLibrary.h"
 #include "device/CD3DSettings.h"
 
 // One sample of the sound table and the one playback channel taken for it when it was loaded. A slot
@@ -18,6 +18,15 @@ struct SOUND_SAMPLE
 
 // Slots of the sound table: effects, spoken phrases and the two place-bound phrases.
 const ULONG SOUND_COUNT = 28;
+
+// The running status line of the title bar. Its longest text: the format's own characters, the longest
+// frame-rate text and three floats printed with %f, each at most a sign, 39 integer digits, the point and
+// six decimals.
+const char   STATUS_FORMAT[]    = "Ulvar Terrain - Pastrel  : %s  : %f : %f : %f";
+const size_t STATUS_CONVERSIONS = 4;
+const size_t FLOAT_TEXT_LENGTH  = 1 + 39 + 1 + 6;
+const size_t STATUS_TEXT_SIZE   = (sizeof(STATUS_FORMAT) - 1 - 2 * STATUS_CONVERSIONS)
+                                + (FRAME_RATE_TEXT_SIZE - 1) + 3 * FLOAT_TEXT_LENGTH + 1;
 
 // The application object: the window with its device, the message loop that runs one frame whenever no
 // message waits, and everything the program keeps for the whole run. Exactly one exists, g_GameApp;
@@ -80,4 +89,5 @@ private:
     void     ToggleFullScreen();
 };
 
+extern CGameApp g_GameApp;
 CGameApp *GetGameApp();
