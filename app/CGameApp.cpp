@@ -73,7 +73,8 @@ char g_szStatus[STATUS_TEXT_SIZE];
 } // namespace
 
 CGameApp::CGameApp()
-    : m_mtxIdentity(), m_Timer(), m_nLastFrameRate(0), m_hWnd(NULL), m_hIcon(NULL), m_hMenu(NULL),
+    : m_Terrain(), m_Player(), m_pCamera(NULL),
+      m_mtxIdentity(), m_Timer(), m_nLastFrameRate(0), m_hWnd(NULL), m_hIcon(NULL), m_hMenu(NULL),
       m_bLostDevice(false), m_bActive(false), m_pD3D(NULL), m_pD3DDevice(NULL), m_D3DSettings(),
       m_FillMode(D3DFILL_SOLID), m_ColorOp(D3DTOP_ADDSIGNED), m_MagFilter(D3DTEXF_LINEAR),
       m_MinFilter(D3DTEXF_LINEAR), m_MipFilter(D3DTEXF_LINEAR), m_nAnisotropy(1), m_bSinglePass(true),
