@@ -210,7 +210,8 @@ void CGameApp::RunFrame()
     if (m_Timer.GetFrameRate() != m_nLastFrameRate)
     {
         m_nLastFrameRate = m_Timer.GetFrameRate(g_szFrameRate);
-        snprintf(g_szStatus, sizeof(g_szStatus), STATUS_FORMAT, g_szFrameRate, vecPos.x, vecPos.z, vecPos.y);
+        snprintf(g_szStatus, sizeof(g_szStatus), STATUS_FORMAT, g_szFrameRate, (double)vecPos.x,
+                 (double)vecPos.z, (double)vecPos.y);
         SetWindowTextA(m_hWnd, g_szStatus);
     }
 

@@ -12,8 +12,9 @@ BUILD=${ULVAR_BUILD_DIR:-"$ROOT/build"}
 cd "$BUILD/run"
 if [ -n "${DISPLAY:-}" ]; then
     export WINEPREFIX="$BUILD/wineprefix-user" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    wine UlvarTerrain.exe
-    rc=$?
+    # Under set -e a failing exit code would end this script before it is kept.
+    rc=0
+    wine UlvarTerrain.exe || rc=$?
     wineserver -w
     exit $rc
 else

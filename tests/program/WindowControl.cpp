@@ -1,7 +1,7 @@
 // Drives and reads the program's main window from another process, as the shell would: the commands
 // that an X display cannot give without a window manager (minimise, restore, an exact resize) and the
 // window's Win32 state (menu, style, rectangles) for the end-to-end tests.
-//   window_control query | minimize | restore | resize WIDTH HEIGHT
+//   window_control query | minimize | restore | resize WIDTH HEIGHT | close
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +18,7 @@ int main(int argc, char **argv)
 {
     if (argc < 2)
     {
-        fprintf(stderr, "usage: window_control query | minimize | restore | resize WIDTH HEIGHT\n");
+        fprintf(stderr, "usage: window_control query | minimize | restore | resize WIDTH HEIGHT | close\n");
         return 2;
     }
     HWND hWnd = FindWindowA(WINDOW_CLASS, NULL);
@@ -27,6 +27,9 @@ int main(int argc, char **argv)
         fprintf(stderr, "window_control: no window of class \"%s\"\n", WINDOW_CLASS);
         return 1;
     }
+
+    // The close box's message; the window may be gone before anything could be read back.
+    if (strcmp(argv[1], "close") == 0) return PostMessageA(hWnd, WM_CLOSE, 0, 0) ? 0 : 1;
 
     if (strcmp(argv[1], "minimize") == 0)
     {

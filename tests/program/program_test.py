@@ -268,7 +268,7 @@ class FullScreenToggle(unittest.TestCase):
 
 
 class WindowEvents(unittest.TestCase):
-    def test_frames_stop_while_minimised_and_run_again_after_restore_and_resize(self):
+    def test_frames_stop_while_minimised_run_after_restore_and_resize_and_close_ends_the_run(self):
         program = Program(self, RUN_DIR)
         program.find_window()
         program.wait_status()
@@ -295,8 +295,11 @@ class WindowEvents(unittest.TestCase):
         program.assert_world(x, y + MENU_BAR_ROWS + 4, width, height - MENU_BAR_ROWS - 4, "the world after resize")
         program.wait_status(differing_from=title)
 
-        program.keys("Escape")
+        # The close box ends the run as Escape does.
+        out = run(["wine", CONTROL_EXE, "close"], timeout=60)
+        self.assertEqual(out.returncode, 0, out.stderr)
         self.assertEqual(program.wait_exit(), 0)
+        self.assertEqual(program_processes(), [])
 
 
 if __name__ == "__main__":
