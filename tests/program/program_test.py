@@ -254,7 +254,8 @@ class FullScreenToggle(unittest.TestCase):
 
         program.keys("shift+Return")
         wait_for("the window again", lambda: program.geometry()[2] < SCREEN_WIDTH, 20)
-        state = program.control("query")
+        # The restyle shows first; the menu comes back after the render states went to the reset device.
+        state = wait_for("the menu again", lambda: (lambda q: q if q["menu"] else None)(program.control("query")), 20)
         self.assertEqual((state["menu"], state["popup"]), (1, 0), "windowed: an overlapped window with menu")
         self.assertEqual((state["x"], state["y"], state["width"], state["height"]), (50, 50, 400, 400))
         x, y, width, height = program.geometry()
