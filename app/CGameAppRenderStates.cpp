@@ -43,7 +43,7 @@ const ULONG SINGLE_PASS_TEXTURES = 2;
 // A filter falls back to the best one the device has.
 const D3DTEXTUREFILTERTYPE FILTER_FALLBACKS[] = { D3DTEXF_ANISOTROPIC, D3DTEXF_LINEAR, D3DTEXF_POINT, D3DTEXF_NONE };
 
-// The colour operation falls back in the order of how well the detail texture still looks.
+// The colour operations tried in turn when the chosen one is missing, the default first.
 const D3DTEXTUREOP COLOROP_FALLBACKS[] = {
     D3DTOP_ADDSIGNED, D3DTOP_MODULATE2X, D3DTOP_MODULATE, D3DTOP_ADD, D3DTOP_ADDSIGNED2X, D3DTOP_MODULATE4X,
     D3DTOP_SUBTRACT,
@@ -66,28 +66,30 @@ void EnableItem(HMENU hMenu, UINT nItem, bool bEnable)
     EnableMenuItem(hMenu, nItem, MF_BYCOMMAND | (bEnable ? MF_ENABLED : MF_GRAYED | MF_DISABLED));
 }
 
-// The first of the formats that the adapter can make textures of, while it shows the given mode format.
-bool HasTextureFormat(IDirect3D9 *pD3D, const CD3DSettings::Settings &Settings, const D3DFORMAT *pFormats,
-                      ULONG nCount)
+// Whether the adapter makes textures of one of the formats while it shows its mode's format; the formats
+// are asked in order, up to the first that it makes.
+template <size_t nCount>
+bool HasTextureFormat(IDirect3D9 *pD3D, const CD3DSettings::Settings &Settings, const D3DFORMAT (&Formats)[nCount])
 {
-    for (ULONG i = 0; i < nCount; i++)
+    for (D3DFORMAT Format : Formats)
     {
         if (SUCCEEDED(pD3D->CheckDeviceFormat(Settings.AdapterOrdinal, Settings.DeviceType,
-                                              Settings.DisplayMode.Format, 0, D3DRTYPE_TEXTURE, pFormats[i])))
+                                              Settings.DisplayMode.Format, 0, D3DRTYPE_TEXTURE, Format)))
             return true;
     }
     return false;
 }
 
-template <typename T, size_t N>
-void FallBack(T &Setting, const bool (&bCaps)[N], const T *pOrder, size_t nOrder)
+// An unsupported setting becomes the first supported one of the order; with none it stays as it was.
+template <typename T, size_t nCaps, size_t nOrder>
+void FallBack(T &Setting, const bool (&bCaps)[nCaps], const T (&Order)[nOrder])
 {
     if (bCaps[Setting]) return;
-    for (size_t i = 0; i < nOrder; i++)
+    for (T Candidate : Order)
     {
-        if (bCaps[pOrder[i]])
+        if (bCaps[Candidate])
         {
-            Setting = pOrder[i];
+            Setting = Candidate;
             return;
         }
     }
@@ -103,13 +105,10 @@ bool CGameApp::ValidateRenderSettings()
     if (FAILED(m_pD3D->GetDeviceCaps(Settings.AdapterOrdinal, Settings.DeviceType, &Caps))) return false;
 
     // The tables describe the device of this validation only.
-    for (ULONG i = 0; i < 10; i++)
-    {
-        m_bMinFilterCaps[i] = false;
-        m_bMagFilterCaps[i] = false;
-        m_bMipFilterCaps[i] = false;
-    }
-    for (ULONG i = 0; i < 30; i++) m_bColorOpCaps[i] = false;
+    for (bool &bCaps : m_bMinFilterCaps) bCaps = false;
+    for (bool &bCaps : m_bMagFilterCaps) bCaps = false;
+    for (bool &bCaps : m_bMipFilterCaps) bCaps = false;
+    for (bool &bCaps : m_bColorOpCaps)   bCaps = false;
     m_bMinFilterCaps[D3DTEXF_NONE] = true;
     m_bMagFilterCaps[D3DTEXF_NONE] = true;
     m_bMipFilterCaps[D3DTEXF_NONE] = true;
@@ -137,11 +136,11 @@ bool CGameApp::ValidateRenderSettings()
         if (bSupported) m_nMaxAnisotropy = Step.nStep;
     }
 
-    FallBack(m_MinFilter, m_bMinFilterCaps, FILTER_FALLBACKS, 4);
-    FallBack(m_MagFilter, m_bMagFilterCaps, FILTER_FALLBACKS, 4);
-    FallBack(m_MipFilter, m_bMipFilterCaps, FILTER_FALLBACKS, 4);
+    FallBack(m_MinFilter, m_bMinFilterCaps, FILTER_FALLBACKS);
+    FallBack(m_MagFilter, m_bMagFilterCaps, FILTER_FALLBACKS);
+    FallBack(m_MipFilter, m_bMipFilterCaps, FILTER_FALLBACKS);
 
-    FallBack(m_ColorOp, m_bColorOpCaps, COLOROP_FALLBACKS, sizeof(COLOROP_FALLBACKS) / sizeof(COLOROP_FALLBACKS[0]));
+    FallBack(m_ColorOp, m_bColorOpCaps, COLOROP_FALLBACKS);
     if (!m_bColorOpCaps[m_ColorOp]) return false;
 
     // Single pass once switched off stays off until the user chooses it again.
@@ -150,12 +149,12 @@ bool CGameApp::ValidateRenderSettings()
     // A device without anisotropic filtering leaves 0, which the samplers take as it is.
     if (m_nAnisotropy > m_nMaxAnisotropy) m_nAnisotropy = m_nMaxAnisotropy;
 
-    if (!HasTextureFormat(m_pD3D, Settings, OPAQUE_FORMATS, sizeof(OPAQUE_FORMATS) / sizeof(OPAQUE_FORMATS[0])))
+    if (!HasTextureFormat(m_pD3D, Settings, OPAQUE_FORMATS))
     {
         MessageBoxA(NULL, NO_OPAQUE_TEXT, FORMAT_CAPTION, MB_ICONSTOP);
         return false;
     }
-    if (!HasTextureFormat(m_pD3D, Settings, ALPHA_FORMATS, sizeof(ALPHA_FORMATS) / sizeof(ALPHA_FORMATS[0])))
+    if (!HasTextureFormat(m_pD3D, Settings, ALPHA_FORMATS))
     {
         MessageBoxA(NULL, NO_ALPHA_TEXT, FORMAT_CAPTION, MB_ICONSTOP);
         return false;
