@@ -67,8 +67,8 @@ const char DEVICE_CREATE_TEXT[]  = "Device creation failed. The application will
 const D3DCOLOR SKY_COLOUR = 0x0079D3FF;
 
 // The frame's two texts live outside the frame, so a frame allocates nothing.
-char g_szFrameRate[FRAME_RATE_TEXT_SIZE];
-char g_szStatus[STATUS_TEXT_SIZE];
+char szFrameRateText[FRAME_RATE_TEXT_SIZE];
+char szStatusText[STATUS_TEXT_SIZE];
 
 } // namespace
 
@@ -209,13 +209,13 @@ void CGameApp::RunFrame()
 
     if (m_Timer.GetFrameRate() != m_nLastFrameRate)
     {
-        m_nLastFrameRate = m_Timer.GetFrameRate(g_szFrameRate);
-        snprintf(g_szStatus, sizeof(g_szStatus), STATUS_FORMAT, g_szFrameRate, (double)vecPos.x,
+        m_nLastFrameRate = m_Timer.GetFrameRate(szFrameRateText);
+        snprintf(szStatusText, sizeof(szStatusText), STATUS_FORMAT, szFrameRateText, (double)vecPos.x,
                  (double)vecPos.z, (double)vecPos.y);
-        SetWindowTextA(m_hWnd, g_szStatus);
+        SetWindowTextA(m_hWnd, szStatusText);
     }
 
-    // A lost device draws nothing until it can be reset; then the render states go to it again.
+    // A lost device draws nothing until it can be reset.
     if (m_bLostDevice)
     {
         if (m_pD3DDevice->TestCooperativeLevel() != D3DERR_DEVICENOTRESET) return;
@@ -317,7 +317,7 @@ LRESULT CGameApp::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         else if (wParam == VK_RETURN && (GetKeyState(VK_SHIFT) & 0xFF00) != 0) ToggleFullScreen();
         return 0;
 
-    // Menu commands are handled here once there is something for them to change.
+    // Once there is something for them to change, the menu commands are handled here.
 
     case WM_LBUTTONDOWN:
         SetCapture(m_hWnd);

@@ -284,6 +284,33 @@ TEST(CGameAppWindow, ShiftEnterTogglesFullScreenOnlyWithADeviceAndAFullScreenMod
     App->m_pD3DDevice = pDevice;
 }
 
+TEST(CGameAppFrame, ALostDeviceWaitsUntilItCanBeResetAndThenDrawsAgain)
+{
+    CAppOnGarbage App;
+    ASSERT_TRUE(App->InitInstance(GetModuleHandleA(NULL), NULL, SW_SHOW));
+    PressEnter(*App, true);
+    ASSERT_FALSE(App->m_D3DSettings.Windowed);
+    App->RunFrame();
+    ASSERT_FALSE(App->m_bLostDevice);
+
+    // A full-screen device is lost when its application loses the focus: the present fails.
+    SendMessageA(App->m_hWnd, WM_ACTIVATEAPP, FALSE, 0);
+    ASSERT_EQ(App->m_pD3DDevice->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    App->RunFrame();
+    EXPECT_TRUE(App->m_bLostDevice);
+    App->RunFrame();
+    EXPECT_TRUE(App->m_bLostDevice) << "no reset while the device cannot be reset";
+
+    // Back in focus the device can be reset, and the next frame does it.
+    SendMessageA(App->m_hWnd, WM_ACTIVATEAPP, TRUE, 0);
+    ASSERT_EQ(App->m_pD3DDevice->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    App->RunFrame();
+    EXPECT_FALSE(App->m_bLostDevice);
+    EXPECT_EQ(App->m_pD3DDevice->TestCooperativeLevel(), D3D_OK);
+    App->RunFrame();
+    EXPECT_FALSE(App->m_bLostDevice) << "the reset device presents";
+}
+
 TEST(CGameAppWindow, ShutDownLetsTheWindowGoOfItsMenuBeforeDestroyingBoth)
 {
     CAppOnGarbage App;
