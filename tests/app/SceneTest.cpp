@@ -2,8 +2,9 @@
 // colours, the random order of the build, the state of play, and the sky box drawn around the camera.
 #include "AppTestSupport.h"
 
-#include <cmath>
+#include <cstring>
 #include <memory>
+#include <new>
 #include "app/CVertex.h"
 #include "app/Random.h"
 #include "tests/support/TestDevice.h"
@@ -88,6 +89,30 @@ TEST(CGameAppAvatar, ColourSpansBlackToWhiteOverTheGeneratorsRange)
         { 32767, 0xFFFFFFFF },
     };
     for (const Case &c : cases) EXPECT_EQ(CGameApp::AvatarColour(c.nRandom), c.Colour) << "r = " << c.nRandom;
+}
+
+TEST(CGameAppSceneFields, StartEmptyInStorageFullOfGarbage)
+{
+    // g_GameApp holds the audio library already, so this object's start-up box is closed at once.
+    std::unique_ptr<unsigned char[]> pStorage(new unsigned char[sizeof(CGameApp)]);
+    memset(pStorage.get(), 0xCD, sizeof(CGameApp));
+    CGameApp *pApp = NULL;
+    {
+        CBoxCatcher Catcher;
+        pApp = new (pStorage.get()) CGameApp;
+    }
+
+    EXPECT_EQ(pApp->m_pCamera, nullptr);
+    EXPECT_EQ(pApp->m_Player.GetCamera(), nullptr);
+    EXPECT_EQ(pApp->m_Terrain.m_pD3DDevice, nullptr);
+    EXPECT_EQ(pApp->m_Terrain.m_nMeshCount, 0u);
+    for (CMesh *pMesh : { &pApp->m_AvatarMesh, &pApp->m_SkyMesh })
+    {
+        EXPECT_EQ(pMesh->m_pVertexBuffer, nullptr);
+        EXPECT_EQ(pMesh->m_nVertexCount, 0u);
+    }
+    EXPECT_EQ(pApp->m_Avatar.m_pMesh, nullptr);
+    pApp->~CGameApp();
 }
 
 typedef CGameAppTest CGameAppScene;
