@@ -4,7 +4,8 @@
 
 // How a device transforms and lights vertices; each value maps to its creation flags in
 // CD3DInitialize::CreateDisplay. HARDWARE_VP and PURE_HARDWARE_VP mean hardware transform and lighting,
-// which decides how vertex and index buffers are created everywhere.
+// which decides how vertex and index buffers are created everywhere. Fixed at 32 bits: it is one of the
+// twelve 32-bit values of a settings block.
 enum VERTEXPROCESSING_TYPE : ULONG
 {
     SOFTWARE_VP      = 1,

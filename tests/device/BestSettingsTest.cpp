@@ -2,6 +2,7 @@
 // Direct3D object.
 #include "device/CMyD3DInit.h"
 #include "CFakeDirect3D.h"
+#include "DirtyMemory.h"
 #include "TestDevice.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -11,6 +12,9 @@ namespace {
 const D3DDEVTYPE HAL = D3DDEVTYPE_HAL, REF = D3DDEVTYPE_REF;
 const D3DFORMAT  X8 = D3DFMT_X8R8G8B8, A8 = D3DFMT_A8R8G8B8, R5 = D3DFMT_R5G6B5, X1 = D3DFMT_X1R5G5B5;
 const bool       WIN = true, FULL = false;
+
+// A stack full of this reads as an X8R8G8B8 display mode (of 22 x 22 at 22 Hz) wherever a mode lies.
+const DWORD STALE_MODE_VALUE = D3DFMT_X8R8G8B8;
 
 // Filled into every record before a choice, so a field the choice leaves alone shows.
 const unsigned char UNTOUCHED = 0xA5;
@@ -119,6 +123,10 @@ TEST(FindBestWindowedMode, PrefersHalWithTheDesktopFormatInTheDesktopFormat)
         { "HAL with the desktop back buffer beats an earlier HAL one",
           { MakeAdapter(DESKTOP, MODES, { { HAL, X8, A8, WIN }, { HAL, X8, X8, WIN } }) }, false, false,
           true, 0, HAL, X8 },
+        { "the first HAL one with the desktop back buffer ends the walk, also over later adapters",
+          { MakeAdapter(DESKTOP, MODES, { { HAL, X8, X8, WIN } }),
+            MakeAdapter(DESKTOP, MODES, { { HAL, X8, X8, WIN } }) },
+          false, false, true, 0, HAL, X8 },
         { "without a desktop back buffer the first HAL one beats a later REF one",
           { MakeAdapter(DESKTOP, MODES, { { HAL, X8, A8, WIN }, { REF, X8, X8, WIN } }) }, false, false,
           true, 0, HAL, A8 },
@@ -171,6 +179,7 @@ TEST(FindBestWindowedMode, UnreadableDesktopModeMatchesNothing)
     ASSERT_EQ(Init.Enumerate(&D3D), S_OK);
 
     CD3DSettings Settings = UntouchedSettings();
+    DirtyStack(STALE_MODE_VALUE);
     EXPECT_FALSE(Init.FindBestWindowedMode(Settings, false, false));
     EXPECT_TRUE(IsUntouched(Settings.WindowedSettings));
 }
@@ -206,9 +215,10 @@ TEST(FindBestFullScreenMode, PicksOptionsForTheAimedFormatAndTheModeClosestToThe
           { MakeAdapter(DESKTOP, { MakeMode(800, 600, 60), MakeMode(1024, 768, 60), MakeMode(1280, 800, 60, R5) },
                         HAL_X8) },
           &Match1280, false, false, true, 0, HAL, X8, MakeMode(800, 600, 60) },
-        { "HAL in the aimed format with that back buffer ends the walk",
+        { "HAL in the aimed format with that back buffer ends the walk, also over later adapters",
           { MakeAdapter(DESKTOP, { MakeMode(1024, 768, 60), MakeMode(1024, 768, 60, R5) },
-                        { { HAL, X8, A8, FULL }, { HAL, X8, X8, FULL }, { HAL, R5, R5, FULL } }) },
+                        { { HAL, X8, A8, FULL }, { HAL, X8, X8, FULL }, { HAL, R5, R5, FULL } }),
+            MakeAdapter(DESKTOP, { MakeMode(1024, 768, 60) }, HAL_X8) },
           NULL, false, false, true, 0, HAL, X8, MakeMode(1024, 768, 60) },
         { "HAL in the aimed format beats an earlier HAL one in another format, and a later REF one loses",
           { MakeAdapter(MakeMode(1024, 768, 60, R5), { MakeMode(1024, 768, 60), MakeMode(1024, 768, 60, R5) },
@@ -253,8 +263,9 @@ TEST(FindBestFullScreenMode, PicksOptionsForTheAimedFormatAndTheModeClosestToThe
 
 TEST(FindBestFullScreenMode, UnreadableDesktopModeAimsAtAZeroedMode)
 {
-    // Aiming at nothing: no format to prefer, so the first HAL options; no width, so the first mode.
-    // With a match mode only its width and height are aimed at, at a rate of 0 that no mode has.
+    // Aiming at nothing: no format to prefer, so the first HAL options (a stale X8R8G8B8 aim would take
+    // the X8R8G8B8 back buffer); no width, so the first mode. With a match mode only its width and height
+    // are aimed at, at a rate of 0 that no mode has.
     struct Case { bool bMatch; D3DDISPLAYMODE Expected; };
     const Case cases[] = {
         { false, MakeMode(800, 600, 60) },
@@ -272,6 +283,7 @@ TEST(FindBestFullScreenMode, UnreadableDesktopModeAimsAtAZeroedMode)
 
         D3DDISPLAYMODE Match = MakeMode(1280, 800, 0, D3DFMT_UNKNOWN);
         CD3DSettings Settings = UntouchedSettings();
+        DirtyStack(STALE_MODE_VALUE);
         ASSERT_TRUE(Init.FindBestFullScreenMode(Settings, c.bMatch ? &Match : NULL, false, false));
         ExpectChosen(Settings.FullscreenSettings, 0, HAL, A8, c.Expected, c.bMatch ? "with match" : "without match");
     }
@@ -468,4 +480,36 @@ TEST(CreateDisplay, FailsWithoutADeviceWhenTheWindowCannotBeMade)
     EXPECT_EQ(Init.GetHWND(), (HWND)NULL);
     EXPECT_EQ(D3D.m_nCreateCalls, 0u);
     EXPECT_EQ(Init.GetDirect3DDevice(), nullptr);
+}
+
+// On the real device Direct3D restyles a full-screen window itself; without it the restyle must stand alone.
+TEST(CreateDisplay, FullScreenRestylesAGivenWindowIntoABarePopupOverTheMode)
+{
+    HWND hWnd = CreateWindowA("STATIC", "framed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 768, NULL, NULL,
+                              NULL, NULL);
+    ASSERT_NE(hWnd, (HWND)NULL);
+    HMENU hMenu = CreateMenu();
+    AppendMenuA(hMenu, MF_STRING, 1, "&File");
+    SetMenu(hWnd, hMenu);
+
+    CFakeDirect3D D3D;
+    CMyD3DInit Init;
+    ASSERT_EQ(Init.Enumerate(&D3D), S_OK);
+    CD3DSettings Settings = CreationSettings(false);
+    EXPECT_EQ(Init.CreateDisplay(Settings, 0, hWnd, NULL, NULL, 0, 0, NULL), D3DERR_NOTAVAILABLE);
+
+    EXPECT_EQ(GetMenu(hWnd), (HMENU)NULL);
+    EXPECT_EQ((DWORD)GetWindowLongA(hWnd, GWL_STYLE) & (WS_OVERLAPPEDWINDOW | WS_POPUP), (DWORD)WS_POPUP);
+    const RECT rc = WindowRect(hWnd);
+    EXPECT_EQ(rc.left, 0);
+    EXPECT_EQ(rc.top, 0);
+    EXPECT_EQ(rc.right, 1024);
+    EXPECT_EQ(rc.bottom, 768);
+    RECT rcClient = {};
+    GetClientRect(hWnd, &rcClient);
+    EXPECT_EQ(rcClient.right, 1024) << "the frame of the old style is still there";
+    EXPECT_EQ(rcClient.bottom, 768) << "the frame of the old style is still there";
+
+    DestroyWindow(hWnd);
+    DestroyMenu(hMenu);
 }

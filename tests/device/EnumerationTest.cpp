@@ -2,6 +2,7 @@
 // and which failures end it.
 #include "device/CMyD3DInit.h"
 #include "CFakeDirect3D.h"
+#include "DirtyMemory.h"
 #include <gtest/gtest.h>
 #include <new>
 #include <tuple>
@@ -84,7 +85,50 @@ bool SameMode(const D3DDISPLAYMODE &a, const D3DDISPLAYMODE &b)
     return a.Width == b.Width && a.Height == b.Height && a.RefreshRate == b.RefreshRate && a.Format == b.Format;
 }
 
+bool IsZero(const void *p, size_t nSize)
+{
+    for (size_t i = 0; i < nSize; ++i)
+        if (((const unsigned char *)p)[i]) return false;
+    return true;
+}
+
 } // namespace
+
+// The heap of this test program is dirty (DirtyMemory.cpp), so these show fields left unset.
+TEST(Records, StartZeroedWithEmptyLists)
+{
+    CD3DEnumAdapter *pAdapter = new CD3DEnumAdapter;
+    EXPECT_EQ(pAdapter->Ordinal, 0u);
+    EXPECT_TRUE(IsZero(&pAdapter->Identifier, sizeof(pAdapter->Identifier)));
+    EXPECT_TRUE(pAdapter->Modes.empty());
+    EXPECT_TRUE(pAdapter->Devices.empty());
+    delete pAdapter;
+
+    CD3DEnumDevice *pDevice = new CD3DEnumDevice;
+    EXPECT_EQ(pDevice->DeviceType, (D3DDEVTYPE)0);
+    EXPECT_TRUE(IsZero(&pDevice->Caps, sizeof(pDevice->Caps)));
+    EXPECT_TRUE(pDevice->Options.empty());
+    delete pDevice;
+
+    CD3DEnumDeviceOptions *pOptions = new CD3DEnumDeviceOptions;
+    EXPECT_EQ(pOptions->AdapterOrdinal, 0u);
+    EXPECT_EQ(pOptions->DeviceType, (D3DDEVTYPE)0);
+    EXPECT_TRUE(IsZero(&pOptions->Caps, sizeof(pOptions->Caps)));
+    EXPECT_EQ(pOptions->AdapterFormat, D3DFMT_UNKNOWN);
+    EXPECT_EQ(pOptions->BackBufferFormat, D3DFMT_UNKNOWN);
+    EXPECT_FALSE(pOptions->Windowed);
+    EXPECT_TRUE(pOptions->MultiSampleTypes.empty() && pOptions->MultiSampleQualityLevels.empty() &&
+                pOptions->DepthFormats.empty() && pOptions->VertexProcessingTypes.empty() &&
+                pOptions->PresentIntervals.empty());
+    delete pOptions;
+
+    CD3DInitialize *pInit = new CMyD3DInit;
+    EXPECT_EQ(pInit->GetDirect3D(), nullptr);
+    EXPECT_EQ(pInit->GetDirect3DDevice(), nullptr);
+    EXPECT_EQ(pInit->GetHWND(), (HWND)NULL);
+    EXPECT_EQ(pInit->GetAdapterCount(), 0u);
+    delete pInit;
+}
 
 TEST(Enumerate, WithoutADirect3DObjectFailsAndRecordsNothing)
 {

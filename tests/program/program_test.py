@@ -151,7 +151,13 @@ class Program:
         def search():
             found = run(["xdotool", "search", "--name", "^Ulvar Terrain"]).stdout.split()
             return found[0] if found else None
-        self.window = wait_for("the main window", search, timeout, interval=0.02)
+        try:
+            self.window = wait_for("the main window", search, timeout, interval=0.02)
+        except AssertionError as error:
+            # A message box (the audio start-up's, say) shows instead: name what is on the display.
+            shown = [run(["xdotool", "getwindowname", w]).stdout.strip()
+                     for w in run(["xdotool", "search", "--onlyvisible", "--name", "."]).stdout.split()]
+            raise AssertionError("%s; windows shown: %s" % (error, shown)) from None
         return self.window
 
     def title(self):
