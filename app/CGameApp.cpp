@@ -73,7 +73,8 @@ char szStatusText[STATUS_TEXT_SIZE];
 } // namespace
 
 CGameApp::CGameApp()
-    : m_mtxIdentity(), m_Timer(), m_nLastFrameRate(0), m_hWnd(NULL), m_hIcon(NULL), m_hMenu(NULL),
+    : m_Terrain(), m_Player(), m_pCamera(NULL),
+      m_mtxIdentity(), m_Timer(), m_nLastFrameRate(0), m_hWnd(NULL), m_hIcon(NULL), m_hMenu(NULL),
       m_bLostDevice(false), m_bActive(false), m_pD3D(NULL), m_pD3DDevice(NULL), m_D3DSettings(),
       m_FillMode(D3DFILL_SOLID), m_ColorOp(D3DTOP_ADDSIGNED), m_MagFilter(D3DTEXF_LINEAR),
       m_MinFilter(D3DTEXF_LINEAR), m_MipFilter(D3DTEXF_LINEAR), m_nAnisotropy(1), m_bSinglePass(true),
@@ -111,7 +112,15 @@ bool CGameApp::InitInstance(HINSTANCE, LPSTR, int)
         return false;
     }
 
-    // The scene, the game state and the render states are set up here once they exist.
+    // A scene that cannot be built has nothing to say; its files are simply missing.
+    if (!BuildScene())
+    {
+        ShutDown();
+        return false;
+    }
+
+    InitGameState();
+    ApplyRenderStates();
     return true;
 }
 
@@ -195,8 +204,8 @@ void CGameApp::RunFrame()
     m_Timer.Tick(0.0f);
     if (!m_bActive) return;
 
-    // The title shows the player's position at the start of the frame; until there is a player, the origin.
-    D3DXVECTOR3 vecPos(0.0f, 0.0f, 0.0f);
+    // The title shows the player's position at the start of the frame, before this frame's input.
+    const D3DXVECTOR3 vecPos = m_Player.GetPosition();
 
     if (m_Timer.GetFrameRate() != m_nLastFrameRate)
     {
@@ -213,17 +222,24 @@ void CGameApp::RunFrame()
 
         CMyD3DInit Initialize;
         Initialize.ResetDisplay(m_pD3DDevice, m_D3DSettings, m_hWnd);
-        // Once there are render settings, they go to the reset device here.
+        ApplyRenderStates();
         m_bLostDevice = false;
     }
 
-    // Once there are a player and a scene, the input and the scene's animation run here.
+    // Until the keyboard and mouse are read, the frame only runs the player's physics: gravity and the
+    // terrain's hooks act, and the device sees the camera where they left it.
+    m_Player.Update(m_Timer.GetTimeElapsed());
+    m_pCamera->ApplyViewTransform(m_pD3DDevice);
+    AnimateScene();
 
     m_pD3DDevice->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, SKY_COLOUR, 1.0f, 0);
     m_pD3DDevice->BeginScene();
 
-    // Once they exist, the scene draws here: the sky box around the camera, the player's avatar, then the
-    // terrain and its scenery under the identity world transform.
+    // The sky first, so that everything drawn after it covers it; the avatar shows in third person only.
+    RenderSkyBox();
+    m_Player.Render(m_pD3DDevice);
+    m_pD3DDevice->SetTransform(D3DTS_WORLD, &m_mtxIdentity);
+    m_Terrain.Render(m_pCamera);
 
     m_pD3DDevice->EndScene();
     if (FAILED(m_pD3DDevice->Present(NULL, NULL, NULL, NULL))) m_bLostDevice = true;
@@ -231,7 +247,8 @@ void CGameApp::RunFrame()
 
 bool CGameApp::ShutDown()
 {
-    // Once there is a scene, its resources are released here, before the device.
+    // The scene holds the device's resources, so it goes before the device.
+    ReleaseScene();
 
     if (m_pD3DDevice != NULL) m_pD3DDevice->Release();
     if (m_pD3D != NULL) m_pD3D->Release();
@@ -283,12 +300,13 @@ LRESULT CGameApp::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
             m_nViewWidth  = LOWORD(lParam);
             m_nViewHeight = HIWORD(lParam);
 
-            // The back buffer follows the new client size; the window itself is left as it is. Once there
-            // are render settings, they go to the reset device here.
+            // The back buffer follows the new client size; the window itself is left as it is. A reset
+            // device has lost its states.
             if (m_pD3DDevice != NULL)
             {
                 CMyD3DInit Initialize;
                 Initialize.ResetDisplay(m_pD3DDevice, m_D3DSettings, NULL);
+                ApplyRenderStates();
             }
         }
         return 0;
@@ -324,7 +342,7 @@ void CGameApp::ToggleFullScreen()
     CMyD3DInit Initialize;
     m_D3DSettings.Windowed = !m_D3DSettings.Windowed;
     Initialize.ResetDisplay(m_pD3DDevice, m_D3DSettings, m_hWnd);
-    // Once there are render settings, they go to the reset device here.
+    ApplyRenderStates();
 
     // The full-screen restyle took the menu away.
     if (m_D3DSettings.Windowed) SetMenu(m_hWnd, m_hMenu);

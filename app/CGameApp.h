@@ -7,6 +7,8 @@
 #include "app/CTimer.h"
 #include "audio/AudioLibrary.h"
 #include "device/CD3DSettings.h"
+#include "player/CPlayer.h"
+#include "terrain/CTerrain.h"
 
 // One sample of the sound table and the one playback channel taken for it when it was loaded. A slot
 // whose file failed to load or got no channel keeps 0 handles and stays silent.
@@ -28,6 +30,10 @@ const size_t FLOAT_TEXT_LENGTH  = 1 + 39 + 1 + 6;
 const size_t STATUS_TEXT_SIZE   = (sizeof(STATUS_FORMAT) - 1 - 2 * STATUS_CONVERSIONS)
                                 + (FRAME_RATE_TEXT_SIZE - 1) + 3 * FLOAT_TEXT_LENGTH + 1;
 
+// The camera's near and far distances; the camera stretches the far one for its projection.
+const float CAMERA_NEAR_Z = 1.01f;
+const float CAMERA_FAR_Z  = 5000.0f;
+
 // The application object: the window with its device, the message loop that runs one frame whenever no
 // message waits, and everything the program keeps for the whole run. Exactly one exists, g_GameApp;
 // its constructor runs before WinMain and starts the audio library. Its data is public because the
@@ -46,6 +52,24 @@ public:
     static LRESULT CALLBACK StaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT  WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
+    bool     BuildScene();      // the terrain, the player's box and the sky box on the current device
+    void     ReleaseScene();    // safe to call again
+    void     InitGameState();   // once, at start-up, after the first scene build
+    void     AnimateScene();
+    bool     BuildSkyBox();
+    void     RenderSkyBox();    // first in every frame's scene
+
+    bool     ValidateRenderSettings();
+    void     ApplyRenderStates();
+    void     UpdateMenuChecks();
+    D3DTEXTUREOP &GetColorOp();
+
+    // The opaque colour of one corner of the player's box for one draw of the random generator.
+    static D3DCOLOR AvatarColour(int nRandom);
+
+    CTerrain            m_Terrain;              // constructed first, destroyed last
+    CPlayer             m_Player;
+    CCamera            *m_pCamera;              // the player's current camera, not owned; taken again after a switch
     D3DXMATRIX          m_mtxIdentity;          // world transform of the terrain and after the sky box
     CTimer              m_Timer;
     ULONG               m_nLastFrameRate;       // the rate last written to the title bar

@@ -1,8 +1,10 @@
 // The frame benchmark: runs the application object's start-up and then its frames, headless and with
 // messages pumped as the message loop does, for a fixed number of frames, and prints how long start-up
-// and the first presented frame took and how many frames per second the loop ran. Run it from the run
+// and the first presented frame took and how many frames per second the loop ran. Then, in single-pass and
+// in multi-pass mode, it sets full frames against empty ones (clear and present only) measured right
+// after them, since software rendering's speed follows the machine's load. Run it from the run
 // directory, where the program finds its data.
-//   frame_bench [FRAMES]
+//   frame_bench [FRAMES [PASS_FRAMES]]
 #include "app/CGameApp.h"
 
 #include <cstdio>
@@ -10,7 +12,9 @@
 
 namespace {
 
-const int DEFAULT_FRAMES = 2000;
+// Full frames of the world are drawn in software, at some ten to twenty per second.
+const int DEFAULT_FRAMES      = 300;
+const int DEFAULT_PASS_FRAMES = 100;
 
 double Seconds(LONGLONG nFrom, LONGLONG nTo)
 {
@@ -50,11 +54,40 @@ bool PumpMessages()
     return true;
 }
 
+// A frame with nothing in it: the timer, the clear to the sky colour and the present.
+void RunEmptyFrame()
+{
+    g_GameApp.m_Timer.Tick(0.0f);
+    IDirect3DDevice9 *pDevice = g_GameApp.m_pD3DDevice;
+    pDevice->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x0079D3FF, 1.0f, 0);
+    pDevice->BeginScene();
+    pDevice->EndScene();
+    pDevice->Present(NULL, NULL, NULL, NULL);
+}
+
+void RunFullFrame()
+{
+    g_GameApp.RunFrame();
+}
+
+// Frames per second of nFrames frames, messages pumped between them; 0 once the quit message came.
+double MeasureFrames(void (*pfnFrame)(), int nFrames)
+{
+    const LONGLONG nFrom = Now();
+    for (int i = 0; i < nFrames; i++)
+    {
+        if (!PumpMessages()) return 0.0;
+        pfnFrame();
+    }
+    return nFrames / Seconds(nFrom, Now());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const int nFrames = (argc > 1) ? atoi(argv[1]) : DEFAULT_FRAMES;
+    const int nFrames     = (argc > 1) ? atoi(argv[1]) : DEFAULT_FRAMES;
+    const int nPassFrames = (argc > 2) ? atoi(argv[2]) : DEFAULT_PASS_FRAMES;
     const LONGLONG nStart = Now();
 
     if (!g_GameApp.InitInstance(GetModuleHandleA(NULL), NULL, SW_SHOW))
@@ -93,6 +126,23 @@ int main(int argc, char **argv)
            1000.0 * Seconds(nStart, nFirstFrame), fSinceProcessStart);
     printf("frames per second:      %8.1f (%.3f ms per frame)\n", nDone / fLoop, 1000.0 * fLoop / nDone);
     printf("the timer's last count: %8lu FPS\n", g_GameApp.m_Timer.GetFrameRate());
+
+    // As the Render Mode commands switch it.
+    for (bool bSinglePass : { true, false })
+    {
+        if (!bRunning) break;
+        g_GameApp.m_bSinglePass = bSinglePass;
+        g_GameApp.m_Terrain.SetSinglePass(bSinglePass);
+        g_GameApp.ApplyRenderStates();
+
+        const double fFull  = MeasureFrames(RunFullFrame, nPassFrames);
+        const double fEmpty = MeasureFrames(RunEmptyFrame, nPassFrames);
+        bRunning = fFull > 0.0 && fEmpty > 0.0;
+        if (!bRunning) break;
+        printf("%-11s %d frames: full frame %7.1f FPS, empty frame %7.1f FPS, the world %.3f ms per frame\n",
+               g_GameApp.m_bSinglePass ? "single pass" : "multi-pass", nPassFrames, fFull, fEmpty,
+               1000.0 / fFull - 1000.0 / fEmpty);
+    }
     fflush(stdout);
 
     g_GameApp.ShutDown();

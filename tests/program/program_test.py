@@ -21,9 +21,9 @@ RUN_DIR = None
 CONTROL_EXE = None
 
 START_TITLE = "Ulvar Terrain :: Pastrel"
-# No player exists yet, so the position part of the status line is the origin.
-STATUS_RE = re.compile(r"^Ulvar Terrain - Pastrel  : (\d+) FPS  : 0\.000000 : 0\.000000 : 0\.000000$")
-SKY = (0x79, 0xD3, 0xFF)
+# The status line: frame rate, then the player's x, z and y.
+STATUS_RE = re.compile(r"^Ulvar Terrain - Pastrel  : (\d+) FPS  : (-?\d+\.\d{6}) : (-?\d+\.\d{6}) : (-?\d+\.\d{6})$")
+SKY = (0x79, 0xD3, 0xFF)    # the colour the back buffer is cleared to, under the sky box
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 800
 MENU_BAR_ROWS = 18      # the menu bar's height in Wine's default theme, a little less
 
@@ -73,6 +73,37 @@ def sound_peak(path, offset):
     samples = array.array("h")
     samples.frombytes(data[:len(data) // 2 * 2])
     return (max((abs(s) for s in samples), default=0), len(samples))
+
+
+def is_sky(rgb):
+    """A pixel of the sky box's clouds and blue, not the flat colour the back buffer is cleared to."""
+    r, g, b = rgb
+    return rgb != SKY and b >= r and b >= g and b > 120
+
+
+def is_ground(rgb):
+    r, g, b = rgb
+    return g > r and g > b
+
+
+def world_problem(shot, left, top, width, height):
+    """What is wrong with the picture of the start in a rectangle of the display, or None. The camera
+    looks 25 degrees down over meadow, so the horizon lies about a fifth from the top: the upper band is
+    sky, the lower part textured ground, with no bare back buffer in it."""
+    sky = grid(left + width // 4, top + height * 3 // 100, width // 2, height * 5 // 100)
+    ground = grid(left, top + height * 70 // 100, width, height * 25 // 100, 16)
+    sky_share = sum(is_sky(pixel(shot, x, y)) for x, y in sky) / len(sky)
+    ground_pixels = [pixel(shot, x, y) for x, y in ground]
+    ground_share = sum(is_ground(p) for p in ground_pixels) / len(ground_pixels)
+    if sky_share < 0.6:
+        return "the upper band is not sky (%.0f%% sky pixels)" % (100 * sky_share)
+    if SKY in ground_pixels:
+        return "the back buffer's clear colour shows in the ground"
+    if ground_share < 0.6:
+        return "the lower part is not ground (%.0f%% ground pixels)" % (100 * ground_share)
+    if len(set(ground_pixels)) < 20:
+        return "the ground is flat (%d colours)" % len(set(ground_pixels))
+    return None
 
 
 def link_or_copy(source, target):
@@ -164,12 +195,9 @@ class Program:
             self.kill()
             raise AssertionError("the program did not end within %ss" % timeout)
 
-    def assert_sky(self, left, top, width, height, why):
-        """Waits (bounded) until the rectangle of the display shows only the sky colour."""
-        def all_sky():
-            shot = screenshot()
-            return all(pixel(shot, x, y) == SKY for x, y in grid(left, top, width, height))
-        wait_for(why, all_sky, 20, interval=0.5)
+    def assert_world(self, left, top, width, height, why):
+        """Waits (bounded) until the rectangle of the display shows the world drawn at the start."""
+        wait_for(why, lambda: world_problem(screenshot(), left, top, width, height) is None, 20, interval=0.5)
 
 
 class ProgramRun(unittest.TestCase):
@@ -183,9 +211,9 @@ class ProgramRun(unittest.TestCase):
         _, rate = program.wait_status()
         self.assertGreater(rate, 0)
 
-        # The client area below the menu bar is the sky; the menu bar itself is drawn above it.
+        # The client area below the menu bar shows the world; the menu bar itself is drawn above it.
         x, y, width, height = program.geometry()
-        program.assert_sky(x, y + MENU_BAR_ROWS + 4, width, height - MENU_BAR_ROWS - 4, "the sky in the window")
+        program.assert_world(x, y + MENU_BAR_ROWS + 4, width, height - MENU_BAR_ROWS - 4, "the world in the window")
         shot = screenshot()
         self.assertTrue(any(pixel(shot, px, py) != SKY for px, py in grid(x, y, width, MENU_BAR_ROWS, 16)),
                         "no menu bar above the client area")
@@ -228,15 +256,16 @@ class FullScreenToggle(unittest.TestCase):
         state = program.control("query")
         self.assertEqual((state["menu"], state["popup"]), (0, 1), "full screen: a popup window without menu")
         self.assertEqual((state["client_width"], state["client_height"]), (SCREEN_WIDTH, SCREEN_HEIGHT))
-        program.assert_sky(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, "the sky over the whole display")
+        program.assert_world(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, "the world over the whole display")
 
         program.keys("shift+Return")
         wait_for("the window again", lambda: program.geometry()[2] < SCREEN_WIDTH, 20)
-        state = program.control("query")
+        # The restyle shows first; the menu comes back after the render states went to the reset device.
+        state = wait_for("the menu again", lambda: (lambda q: q if q["menu"] else None)(program.control("query")), 20)
         self.assertEqual((state["menu"], state["popup"]), (1, 0), "windowed: an overlapped window with menu")
         self.assertEqual((state["x"], state["y"], state["width"], state["height"]), (50, 50, 400, 400))
         x, y, width, height = program.geometry()
-        program.assert_sky(x, y + MENU_BAR_ROWS + 4, width, height - MENU_BAR_ROWS - 4, "the sky in the window")
+        program.assert_world(x, y + MENU_BAR_ROWS + 4, width, height - MENU_BAR_ROWS - 4, "the world in the window")
         shot = screenshot()
         self.assertTrue(any(pixel(shot, px, py) != SKY for px, py in grid(x, y, width, MENU_BAR_ROWS, 16)),
                         "no menu bar above the client area")
@@ -263,14 +292,14 @@ class WindowEvents(unittest.TestCase):
         self.assertEqual(program.control("restore")["iconic"], 0)
         title, _ = program.wait_status(differing_from=frozen)
         x, y, width, height = program.geometry()
-        program.assert_sky(x, y + MENU_BAR_ROWS + 4, width, height - MENU_BAR_ROWS - 4, "the sky after restore")
+        program.assert_world(x, y + MENU_BAR_ROWS + 4, width, height - MENU_BAR_ROWS - 4, "the world after restore")
 
         # A resize resets the device to the new client size, and frames go on.
         state = program.control("resize", "700", "500")
         self.assertEqual((state["width"], state["height"]), (700, 500))
         wait_for("the smaller window", lambda: program.geometry()[2] < width, 20)
         x, y, width, height = program.geometry()
-        program.assert_sky(x, y + MENU_BAR_ROWS + 4, width, height - MENU_BAR_ROWS - 4, "the sky after resize")
+        program.assert_world(x, y + MENU_BAR_ROWS + 4, width, height - MENU_BAR_ROWS - 4, "the world after resize")
         program.wait_status(differing_from=title)
 
         # The close box ends the run as Escape does.

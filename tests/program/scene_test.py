@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""End-to-end runs of the program's world in the headless bed: the picture at the start, the player
+standing on the ground as the title line reports it, and start-ups that end because a data file of the
+scene is missing. Uses the runner and helpers of program_test.py.
+
+    scene_test.py --run-dir DIR --control WINDOW_CONTROL_EXE [unittest arguments...]
+"""
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+import program_test
+from program_test import (MENU_BAR_ROWS, STATUS_RE, Program, link_or_copy, program_processes, run, screenshot,
+                          wait_for, world_problem)
+
+WATER_LINE = 864.0      # world units; the start stands on a meadow above it
+
+
+def run_dir_without(test, relative):
+    """A copy of the run directory in the bed without one of its files."""
+    work_dir = tempfile.mkdtemp(dir=os.environ.get("TESTBED_DIR"))
+    test.addCleanup(shutil.rmtree, work_dir, True)
+    run_copy = os.path.join(work_dir, "run")
+    shutil.copytree(program_test.RUN_DIR, run_copy, copy_function=link_or_copy)
+    os.remove(os.path.join(run_copy, relative))
+    return run_copy
+
+
+class SceneStart(unittest.TestCase):
+    def test_the_start_shows_sky_above_textured_ground_and_the_player_comes_to_rest_on_it(self):
+        program = Program(self, program_test.RUN_DIR)
+        program.find_window()
+
+        # The height is the title's last number; it is read until two successive lines agree.
+        heights = []
+
+        def rests():
+            match = STATUS_RE.match(program.title())
+            if match and (not heights or heights[-1][0] != match.group(0)):
+                heights.append((match.group(0), float(match.group(4))))
+            return len(heights) >= 3 and heights[-1][1] == heights[-2][1]
+        wait_for("the height in the title to settle", rests, 30, interval=0.2)
+        for _, height in heights:
+            self.assertGreater(height, WATER_LINE, [h for _, h in heights])
+
+        x, y, width, height = program.geometry()
+        top, client_height = y + MENU_BAR_ROWS + 4, height - MENU_BAR_ROWS - 4
+        self.assertIsNone(world_problem(screenshot(), x, top, width, client_height))
+
+        program.keys("Escape")
+        self.assertEqual(program.wait_exit(), 0)
+
+
+class SceneMissingData(unittest.TestCase):
+    def test_a_missing_file_of_the_scene_ends_the_start_up_with_exit_code_0_and_no_window(self):
+        for relative in ("Data/HeightMap.raw", "Data/Detail_Texture.jpg", "Data/SkyBox_Bottom.jpg"):
+            with self.subTest(missing=relative):
+                program = Program(self, run_dir_without(self, relative))
+                self.assertEqual(program.wait_exit(60), 0)
+                self.assertEqual(run(["xdotool", "search", "--name", "^Ulvar Terrain"]).stdout, "")
+                self.assertEqual(program_processes(), [])
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--run-dir", required=True)
+    parser.add_argument("--control", required=True)
+    options, rest = parser.parse_known_args()
+    program_test.RUN_DIR = os.path.abspath(options.run_dir)
+    program_test.CONTROL_EXE = os.path.abspath(options.control)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
