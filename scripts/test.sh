@@ -7,4 +7,8 @@ BUILD=${ULVAR_BUILD_DIR:-"$ROOT/build"}
 
 "$ROOT/scripts/build.sh"
 cd "$BUILD"
-ctest --output-on-failure -j"$(nproc)" "$@"
+# Each end-to-end run renders in software on every core, so only a few beds run side by side: more
+# would starve each other's frames and make their waits run out.
+jobs=$(( $(nproc) / 4 ))
+[ "$jobs" -ge 2 ] || jobs=2
+ctest --output-on-failure -j"$jobs" "$@"

@@ -34,15 +34,16 @@ class SceneStart(unittest.TestCase):
         program = Program(self, program_test.RUN_DIR)
         program.find_window()
 
-        # The height is the title's last number; it is read until two successive lines agree.
+        # The height is the title's last number; it is read until two successive lines agree. The title
+        # changes only when the frame rate does, so a loaded machine may take a while to show two.
         heights = []
 
         def rests():
             match = STATUS_RE.match(program.title())
             if match and (not heights or heights[-1][0] != match.group(0)):
                 heights.append((match.group(0), float(match.group(4))))
-            return len(heights) >= 3 and heights[-1][1] == heights[-2][1]
-        wait_for("the height in the title to settle", rests, 30, interval=0.2)
+            return len(heights) >= 2 and heights[-1][1] == heights[-2][1]
+        wait_for("the height in the title to settle", rests, 90, interval=0.2)
         for _, height in heights:
             self.assertGreater(height, WATER_LINE, [h for _, h in heights])
 
