@@ -116,58 +116,6 @@ const std::vector<CBoxCatcher::BOX> &CBoxCatcher::Boxes() const
     return g_Boxes;
 }
 
-CFakeDirect3D9::CFakeDirect3D9() : m_Caps(), m_hrCaps(D3D_OK), m_Accepted(), m_Checks(), m_nRefCount(1)
-{
-}
-
-HRESULT CFakeDirect3D9::QueryInterface(REFIID, void **ppvObject)
-{
-    *ppvObject = NULL;
-    return E_NOINTERFACE;
-}
-
-ULONG CFakeDirect3D9::AddRef()  { return ++m_nRefCount; }
-ULONG CFakeDirect3D9::Release() { return --m_nRefCount; }
-
-HRESULT CFakeDirect3D9::RegisterSoftwareDevice(void *)                       { return E_NOTIMPL; }
-UINT    CFakeDirect3D9::GetAdapterCount()                                    { return 1; }
-HRESULT CFakeDirect3D9::GetAdapterIdentifier(UINT, DWORD, D3DADAPTER_IDENTIFIER9 *) { return E_NOTIMPL; }
-UINT    CFakeDirect3D9::GetAdapterModeCount(UINT, D3DFORMAT)                 { return 0; }
-HRESULT CFakeDirect3D9::EnumAdapterModes(UINT, D3DFORMAT, UINT, D3DDISPLAYMODE *) { return E_NOTIMPL; }
-HRESULT CFakeDirect3D9::GetAdapterDisplayMode(UINT, D3DDISPLAYMODE *)        { return E_NOTIMPL; }
-HRESULT CFakeDirect3D9::CheckDeviceType(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, BOOL) { return E_NOTIMPL; }
-
-HRESULT CFakeDirect3D9::CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage,
-                                          D3DRESOURCETYPE RType, D3DFORMAT CheckFormat)
-{
-    m_Checks.push_back({ Adapter, DeviceType, AdapterFormat, Usage, RType, CheckFormat });
-    for (D3DFORMAT Format : m_Accepted)
-        if (Format == CheckFormat) return D3D_OK;
-    return D3DERR_NOTAVAILABLE;
-}
-
-HRESULT CFakeDirect3D9::CheckDeviceMultiSampleType(UINT, D3DDEVTYPE, D3DFORMAT, BOOL, D3DMULTISAMPLE_TYPE, DWORD *)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CFakeDirect3D9::CheckDepthStencilMatch(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT) { return E_NOTIMPL; }
-HRESULT CFakeDirect3D9::CheckDeviceFormatConversion(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT)     { return E_NOTIMPL; }
-
-HRESULT CFakeDirect3D9::GetDeviceCaps(UINT, D3DDEVTYPE, D3DCAPS9 *pCaps)
-{
-    if (FAILED(m_hrCaps)) return m_hrCaps;
-    *pCaps = m_Caps;
-    return D3D_OK;
-}
-
-HMONITOR CFakeDirect3D9::GetAdapterMonitor(UINT) { return NULL; }
-
-HRESULT CFakeDirect3D9::CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS *, IDirect3DDevice9 **)
-{
-    return E_NOTIMPL;
-}
-
 ULONG RefCount(IUnknown *pObject)
 {
     pObject->AddRef();

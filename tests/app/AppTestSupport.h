@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the scene and render-state tests: the one application object lent a device, a window
-// and the real menu; a catcher for message boxes; and a Direct3D object that reports chosen capabilities.
+// and the real menu, and a catcher for message boxes.
 #include "app/CGameApp.h"
 
 #include <gtest/gtest.h>
@@ -41,58 +41,6 @@ public:
              CBoxCatcher();
             ~CBoxCatcher();
     const std::vector<BOX> &Boxes() const;
-};
-
-// A Direct3D object that answers GetDeviceCaps with m_Caps (or m_hrCaps when that fails) and accepts in
-// CheckDeviceFormat only the formats in m_Accepted, recording every format asked. Everything else is
-// refused. It lives on the stack or in a fixture; its reference count never frees it.
-class CFakeDirect3D9 : public IDirect3D9
-{
-public:
-    struct FORMAT_CHECK
-    {
-        UINT            nAdapter;
-        D3DDEVTYPE      DeviceType;
-        D3DFORMAT       AdapterFormat;
-        DWORD           nUsage;
-        D3DRESOURCETYPE ResourceType;
-        D3DFORMAT       CheckFormat;
-    };
-
-    CFakeDirect3D9();
-
-    D3DCAPS9                  m_Caps;
-    HRESULT                   m_hrCaps;
-    std::vector<D3DFORMAT>    m_Accepted;
-    std::vector<FORMAT_CHECK> m_Checks;
-
-    STDMETHOD_(HRESULT, QueryInterface)(REFIID riid, void **ppvObject) override;
-    STDMETHOD_(ULONG, AddRef)() override;
-    STDMETHOD_(ULONG, Release)() override;
-    STDMETHOD(RegisterSoftwareDevice)(void *pInitializeFunction) override;
-    STDMETHOD_(UINT, GetAdapterCount)() override;
-    STDMETHOD(GetAdapterIdentifier)(UINT Adapter, DWORD Flags, D3DADAPTER_IDENTIFIER9 *pIdentifier) override;
-    STDMETHOD_(UINT, GetAdapterModeCount)(UINT Adapter, D3DFORMAT Format) override;
-    STDMETHOD(EnumAdapterModes)(UINT Adapter, D3DFORMAT Format, UINT Mode, D3DDISPLAYMODE *pMode) override;
-    STDMETHOD(GetAdapterDisplayMode)(UINT Adapter, D3DDISPLAYMODE *pMode) override;
-    STDMETHOD(CheckDeviceType)(UINT Adapter, D3DDEVTYPE DevType, D3DFORMAT DisplayFormat, D3DFORMAT BackBufferFormat,
-                               BOOL bWindowed) override;
-    STDMETHOD(CheckDeviceFormat)(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage,
-                                 D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) override;
-    STDMETHOD(CheckDeviceMultiSampleType)(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT SurfaceFormat, BOOL Windowed,
-                                          D3DMULTISAMPLE_TYPE MultiSampleType, DWORD *pQualityLevels) override;
-    STDMETHOD(CheckDepthStencilMatch)(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat,
-                                      D3DFORMAT RenderTargetFormat, D3DFORMAT DepthStencilFormat) override;
-    STDMETHOD(CheckDeviceFormatConversion)(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT SourceFormat,
-                                           D3DFORMAT TargetFormat) override;
-    STDMETHOD(GetDeviceCaps)(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS9 *pCaps) override;
-    STDMETHOD_(HMONITOR, GetAdapterMonitor)(UINT Adapter) override;
-    STDMETHOD(CreateDevice)(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
-                            D3DPRESENT_PARAMETERS *pPresentationParameters,
-                            IDirect3DDevice9 **ppReturnedDeviceInterface) override;
-
-private:
-    ULONG m_nRefCount;
 };
 
 // The reference count of a COM object, read without changing it.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include "app/CTerrainVertex.h"
 #include "resources/resource.h"
+#include "tests/support/CFakeDirect3D.h"
 
 namespace {
 
@@ -84,7 +85,19 @@ struct SETTINGS
 
 const SETTINGS DEFAULTS = { D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTOP_ADDSIGNED, 1, true };
 
-// Fake a device with these caps and every texture format, on the real device for the Set calls.
+// One CheckDeviceFormat call as the fake received it.
+struct FORMAT_CHECK
+{
+    UINT            nAdapter;
+    D3DDEVTYPE      DeviceType;
+    D3DFORMAT       AdapterFormat;
+    DWORD           nUsage;
+    D3DRESOURCETYPE ResourceType;
+    D3DFORMAT       CheckFormat;
+};
+
+// Fake a device with these caps that makes textures of the accepted formats only and records every format
+// asked, on the real device for the Set calls.
 class CGameAppRenderStates : public CGameAppTest
 {
 protected:
@@ -92,7 +105,13 @@ protected:
     {
         CGameAppTest::SetUp();
         EnsureGameState();
-        m_FakeD3D.m_Accepted = { D3DFMT_DXT1, D3DFMT_DXT3 };
+        m_Accepted = { D3DFMT_DXT1, D3DFMT_DXT3 };
+        m_FakeD3D.m_CheckDeviceFormat = [this](UINT nAdapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat,
+                                               DWORD nUsage, D3DRESOURCETYPE ResourceType, D3DFORMAT CheckFormat) {
+            m_Checks.push_back({ nAdapter, DeviceType, AdapterFormat, nUsage, ResourceType, CheckFormat });
+            const bool bAccepted = std::find(m_Accepted.begin(), m_Accepted.end(), CheckFormat) != m_Accepted.end();
+            return bAccepted ? D3D_OK : D3DERR_NOTAVAILABLE;
+        };
         m_pRealD3D = App().m_pD3D;
     }
     void TearDown() override
@@ -100,12 +119,19 @@ protected:
         App().m_pD3D = m_pRealD3D;
         CGameAppTest::TearDown();
     }
-    void UseFakeCaps(DWORD nFilterCaps, DWORD nOpCaps, DWORD nMaxTextures, DWORD nMaxAnisotropy)
+    // The caps belong to the adapter and device type of the current settings; unreadable caps are a
+    // device type the adapter has none for.
+    void UseFakeCaps(DWORD nFilterCaps, DWORD nOpCaps, DWORD nMaxTextures, DWORD nMaxAnisotropy,
+                     bool bCapsRead = true)
     {
-        m_FakeD3D.m_Caps.TextureFilterCaps       = nFilterCaps;
-        m_FakeD3D.m_Caps.TextureOpCaps           = nOpCaps;
-        m_FakeD3D.m_Caps.MaxSimultaneousTextures = nMaxTextures;
-        m_FakeD3D.m_Caps.MaxAnisotropy           = nMaxAnisotropy;
+        D3DCAPS9 Caps = {};
+        Caps.TextureFilterCaps       = nFilterCaps;
+        Caps.TextureOpCaps           = nOpCaps;
+        Caps.MaxSimultaneousTextures = nMaxTextures;
+        Caps.MaxAnisotropy           = nMaxAnisotropy;
+        const CD3DSettings::Settings &Settings = *App().m_D3DSettings.GetSettings();
+        m_FakeD3D.m_Adapters.assign(Settings.AdapterOrdinal + 1, CFakeDirect3D::Adapter());
+        if (bCapsRead) m_FakeD3D.m_Adapters[Settings.AdapterOrdinal].Caps[Settings.DeviceType] = Caps;
         App().m_pD3D = &m_FakeD3D;
     }
     void Settle(const SETTINGS &Settings)
@@ -123,8 +149,10 @@ protected:
         App().m_hMenu = LoadMenuA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDR_MAINMENU));
     }
 
-    CFakeDirect3D9 m_FakeD3D;
-    IDirect3D9    *m_pRealD3D = NULL;
+    CFakeDirect3D             m_FakeD3D;
+    std::vector<D3DFORMAT>    m_Accepted;
+    std::vector<FORMAT_CHECK> m_Checks;
+    IDirect3D9               *m_pRealD3D = NULL;
 };
 
 } // namespace
@@ -135,7 +163,7 @@ TEST_F(CGameAppRenderStates, CapabilitiesGreyItemsFallBackAndMoveTheChecks)
     {
         const char       *pszWhy;
         DWORD             nFilterCaps, nOpCaps, nMaxTextures, nMaxAnisotropy;
-        HRESULT           hrCaps;
+        bool              bCapsRead;
         bool              bCamera;
         SETTINGS          Before;
         bool              bApplied;
@@ -146,65 +174,65 @@ TEST_F(CGameAppRenderStates, CapabilitiesGreyItemsFallBackAndMoveTheChecks)
     const UINT A32 = ID_ANISOTROPY_32, A64 = ID_ANISOTROPY_64;
     const Case cases[] = {
         { "a device that has everything keeps every setting",
-          ALL_FILTERS, ALL_OPS, 8, 16, D3D_OK, true, DEFAULTS, true, DEFAULTS,
+          ALL_FILTERS, ALL_OPS, 8, 16, true, true, DEFAULTS, true, DEFAULTS,
           { A32, A64 },
           { ID_MINFILTER_LINEAR, ID_MAGFILTER_LINEAR, ID_MIPFILTER_LINEAR, ID_COLOROP_ADDSIGNED,
             ID_RENDERMODE_SINGLEPASS, ID_FILLMODE_SOLID, ID_ANISOTROPY_1 } },
         { "no anisotropic minification: the best filter there is",
-          ALL_FILTERS & ~D3DPTFILTERCAPS_MINFANISOTROPIC, ALL_OPS, 8, 16, D3D_OK, true,
+          ALL_FILTERS & ~D3DPTFILTERCAPS_MINFANISOTROPIC, ALL_OPS, 8, 16, true, true,
           { D3DTEXF_ANISOTROPIC, D3DTEXF_ANISOTROPIC, D3DTEXF_LINEAR, D3DTOP_ADD, 16, true }, true,
           { D3DTEXF_LINEAR, D3DTEXF_ANISOTROPIC, D3DTEXF_LINEAR, D3DTOP_ADD, 16, true },
           { ID_MINFILTER_ANISOTROPIC, A32, A64 },
           { ID_MINFILTER_LINEAR, ID_MAGFILTER_ANISOTROPIC, ID_MIPFILTER_LINEAR, ID_COLOROP_ADD,
             ID_RENDERMODE_SINGLEPASS, ID_FILLMODE_SOLID, ID_ANISOTROPY_16 } },
         { "point filters only: linear drops to point",
-          D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MIPFPOINT, ALL_OPS, 8, 16, D3D_OK,
+          D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MIPFPOINT, ALL_OPS, 8, 16, true,
           true, DEFAULTS, true, { D3DTEXF_POINT, D3DTEXF_POINT, D3DTEXF_POINT, D3DTOP_ADDSIGNED, 1, true },
           { ID_MINFILTER_LINEAR, ID_MINFILTER_ANISOTROPIC, ID_MAGFILTER_LINEAR, ID_MAGFILTER_ANISOTROPIC,
             ID_MIPFILTER_LINEAR, A32, A64 },
           { ID_MINFILTER_POINT, ID_MAGFILTER_POINT, ID_MIPFILTER_POINT, ID_COLOROP_ADDSIGNED,
             ID_RENDERMODE_SINGLEPASS, ID_FILLMODE_SOLID, ID_ANISOTROPY_1 } },
         { "one texture at a time: two passes, and no colour operations to choose",
-          ALL_FILTERS, ALL_OPS, 1, 16, D3D_OK, true, DEFAULTS, true,
+          ALL_FILTERS, ALL_OPS, 1, 16, true, true, DEFAULTS, true,
           { D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTOP_ADDSIGNED, 1, false },
           { ID_RENDERMODE_SINGLEPASS, A32, A64 },
           { ID_MINFILTER_LINEAR, ID_MAGFILTER_LINEAR, ID_MIPFILTER_LINEAR, ID_COLOROP_ADDSIGNED,
             ID_RENDERMODE_MULTIPASS, ID_FILLMODE_SOLID, ID_ANISOTROPY_1 } },
         { "no anisotropy at all: 0, and the anisotropy check stays where it was",
-          ALL_FILTERS, ALL_OPS, 8, 0, D3D_OK, true,
+          ALL_FILTERS, ALL_OPS, 8, 0, true, true,
           { D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTOP_ADDSIGNED, 4, true }, true,
           { D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTOP_ADDSIGNED, 0, true },
           { ID_ANISOTROPY_1, ID_ANISOTROPY_2, ID_ANISOTROPY_4, ID_ANISOTROPY_8, ID_ANISOTROPY_16, A32, A64 },
           { ID_MINFILTER_LINEAR, ID_MAGFILTER_LINEAR, ID_MIPFILTER_LINEAR, ID_COLOROP_ADDSIGNED,
             ID_RENDERMODE_SINGLEPASS, ID_FILLMODE_SOLID, ID_ANISOTROPY_4 } },
         { "anisotropy up to 12: steps above 8 greyed, 16 drops to 8",
-          ALL_FILTERS, ALL_OPS, 8, 12, D3D_OK, true,
+          ALL_FILTERS, ALL_OPS, 8, 12, true, true,
           { D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTOP_ADDSIGNED, 16, true }, true,
           { D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTOP_ADDSIGNED, 8, true },
           { ID_ANISOTROPY_16, A32, A64 },
           { ID_MINFILTER_LINEAR, ID_MAGFILTER_LINEAR, ID_MIPFILTER_LINEAR, ID_COLOROP_ADDSIGNED,
             ID_RENDERMODE_SINGLEPASS, ID_FILLMODE_SOLID, ID_ANISOTROPY_8 } },
         { "neither add signed nor modulate 2x: modulate",
-          ALL_FILTERS, ALL_OPS & ~(D3DTEXOPCAPS_ADDSIGNED | D3DTEXOPCAPS_MODULATE2X), 8, 16, D3D_OK, true,
+          ALL_FILTERS, ALL_OPS & ~(D3DTEXOPCAPS_ADDSIGNED | D3DTEXOPCAPS_MODULATE2X), 8, 16, true, true,
           DEFAULTS, true, { D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTOP_MODULATE, 1, true },
           { ID_COLOROP_ADDSIGNED, ID_COLOROP_MODULATE2X, A32, A64 },
           { ID_MINFILTER_LINEAR, ID_MAGFILTER_LINEAR, ID_MIPFILTER_LINEAR, ID_COLOROP_MODULATE,
             ID_RENDERMODE_SINGLEPASS, ID_FILLMODE_SOLID, ID_ANISOTROPY_1 } },
         { "no camera yet: the states go to the device, the checks stay",
-          ALL_FILTERS & ~D3DPTFILTERCAPS_MINFANISOTROPIC, ALL_OPS, 8, 16, D3D_OK, false,
+          ALL_FILTERS & ~D3DPTFILTERCAPS_MINFANISOTROPIC, ALL_OPS, 8, 16, true, false,
           { D3DTEXF_ANISOTROPIC, D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTOP_ADDSIGNED, 1, true }, true,
           { D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTOP_ADDSIGNED, 1, true },
           { ID_MINFILTER_ANISOTROPIC, A32, A64 },
           { ID_MINFILTER_NONE, ID_ANISOTROPY_4 } },
         { "no colour operation at all: the program ends and no state is set",
-          ALL_FILTERS & ~D3DPTFILTERCAPS_MINFANISOTROPIC, 0, 8, 16, D3D_OK, true,
+          ALL_FILTERS & ~D3DPTFILTERCAPS_MINFANISOTROPIC, 0, 8, 16, true, true,
           { D3DTEXF_ANISOTROPIC, D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTOP_ADDSIGNED, 1, true }, false,
           { D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTOP_ADDSIGNED, 1, true },
           { ID_MINFILTER_ANISOTROPIC, ID_COLOROP_ADDSIGNED, ID_COLOROP_ADDSIGNED2X, ID_COLOROP_ADD,
             ID_COLOROP_SUBTRACT, ID_COLOROP_MODULATE, ID_COLOROP_MODULATE2X, ID_COLOROP_MODULATE4X, A32, A64 },
           { ID_MINFILTER_NONE, ID_ANISOTROPY_4 } },
         { "the capabilities cannot be read: the program ends and nothing changes",
-          ALL_FILTERS, ALL_OPS, 8, 16, D3DERR_INVALIDCALL, true,
+          ALL_FILTERS, ALL_OPS, 8, 16, false, true,
           { D3DTEXF_ANISOTROPIC, D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTOP_ADDSIGNED, 64, true }, false,
           { D3DTEXF_ANISOTROPIC, D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTOP_ADDSIGNED, 64, true },
           { ID_MINFILTER_ANISOTROPIC },
@@ -216,8 +244,7 @@ TEST_F(CGameAppRenderStates, CapabilitiesGreyItemsFallBackAndMoveTheChecks)
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.pszWhy);
-        UseFakeCaps(c.nFilterCaps, c.nOpCaps, c.nMaxTextures, c.nMaxAnisotropy);
-        m_FakeD3D.m_hrCaps = c.hrCaps;
+        UseFakeCaps(c.nFilterCaps, c.nOpCaps, c.nMaxTextures, c.nMaxAnisotropy, c.bCapsRead);
         Settle(c.Before);
         App().m_pCamera = c.bCamera ? pCamera : NULL;
 
@@ -292,15 +319,15 @@ TEST_F(CGameAppRenderStates, TextureFormatsAreAskedBestFirstAndTheirLackEndsTheP
     for (const Case &c : cases)
     {
         UseFakeCaps(ALL_FILTERS, ALL_OPS, 8, 16);
-        m_FakeD3D.m_Accepted = c.Accepted;
-        m_FakeD3D.m_Checks.clear();
+        m_Accepted = c.Accepted;
+        m_Checks.clear();
 
         CBoxCatcher Catcher;
         const bool bValid = App().ValidateRenderSettings();
 
         EXPECT_EQ(bValid, c.pszBox == NULL);
         std::vector<D3DFORMAT> Asked;
-        for (const CFakeDirect3D9::FORMAT_CHECK &Check : m_FakeD3D.m_Checks)
+        for (const FORMAT_CHECK &Check : m_Checks)
         {
             Asked.push_back(Check.CheckFormat);
             EXPECT_EQ(Check.nAdapter, 1u);

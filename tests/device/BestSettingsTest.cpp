@@ -1,7 +1,7 @@
 // The two best-settings choices, the presentation parameters and the device-creation call, over a fake
 // Direct3D object.
 #include "device/CMyD3DInit.h"
-#include "CFakeDirect3D.h"
+#include "tests/support/CFakeDirect3D.h"
 #include "DirtyMemory.h"
 #include "TestDevice.h"
 #include <gtest/gtest.h>

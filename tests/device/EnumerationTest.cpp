@@ -1,7 +1,7 @@
 // The enumeration walk over a fake Direct3D object: what it records, in which order, what it prunes,
 // and which failures end it.
 #include "device/CMyD3DInit.h"
-#include "CFakeDirect3D.h"
+#include "tests/support/CFakeDirect3D.h"
 #include "DirtyMemory.h"
 #include <gtest/gtest.h>
 #include <new>
