@@ -19,6 +19,10 @@ if [ -n "${DISPLAY:-}" ]; then
     exit $rc
 else
     echo "No X display: running headless for ${1:-30} seconds." >&2
+    rc=0
     TESTBED_TEMPLATE_PREFIX="$BUILD/wineprefix-user" \
-        "$ROOT/testbed/run-headless.sh" --timeout "${1:-30}" -- wine UlvarTerrain.exe
+        "$ROOT/testbed/run-headless.sh" --timeout "${1:-30}" -- wine UlvarTerrain.exe || rc=$?
+    # Running until the time is up is the expected end of a headless run.
+    [ "$rc" -eq 124 ] && { echo "Stopped after ${1:-30} seconds." >&2; rc=0; }
+    exit $rc
 fi
