@@ -32,13 +32,6 @@ LRESULT CALLBACK CloseBoxHook(int nCode, WPARAM wParam, LPARAM lParam)
 
 } // namespace
 
-std::string WinePath(const std::string &strLinuxPath)
-{
-    std::string strPath = "Z:" + strLinuxPath;
-    for (char &c : strPath) if (c == '/') c = '\\';
-    return strPath;
-}
-
 void CGameAppTest::SetUpTestSuite()
 {
     SetCurrentDirectoryA(WinePath(ULVAR_RUN_DIR).c_str());

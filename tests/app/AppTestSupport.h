@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the scene and render-state tests: the one application object lent a device, a window
 // and the real menu, and a catcher for message boxes.
+#include "WinePath.h"
 #include "app/CGameApp.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 const UINT TEST_CLIENT_WIDTH  = 200;
 const UINT TEST_CLIENT_HEIGHT = 150;
 
-// A Linux path of the build tree as Wine sees it (drive Z:).
-std::string WinePath(const std::string &strLinuxPath);
 
 // The terrain's scene pass reaches the application through GetGameApp, so every program that links the
 // terrain carries g_GameApp, whose constructor has already started the audio library. The tests use

@@ -1,5 +1,6 @@
 // The application object on the real platform: its construction over garbage, the sound table, the audio
 // start-up message, the full-screen toggle on a real window and device, shut-down, and the resources.
+#include "WinePath.h"
 #include "app/CGameApp.h"
 #include "resources/resource.h"
 
@@ -42,9 +43,7 @@ private:
 // The run directory holds the generated music; inside Wine its Linux path is on drive Z:.
 std::string RunDirFile(const char *pszRelative)
 {
-    std::string strPath = std::string("Z:") + ULVAR_RUN_DIR + "/" + pszRelative;
-    for (char &c : strPath) if (c == '/') c = '\\';
-    return strPath;
+    return WinePath(std::string(ULVAR_RUN_DIR) + "/" + pszRelative);
 }
 
 // A fresh empty folder to work in, with the given sound files in place; removed afterwards.

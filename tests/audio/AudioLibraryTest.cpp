@@ -1,6 +1,7 @@
 // The eight calls of our audio library on real DirectSound in the bed: what is played lands in the bed's
 // sink file, and the channels' DirectSound buffers show where they play. Waits poll with a generous limit,
 // so a slow machine only makes them longer.
+#include "WinePath.h"
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -36,9 +37,7 @@ bool WaitFor(const std::function<bool()> &Condition)
 std::string SinkPath()
 {
     const char *pszSink = getenv("TESTBED_SOUND_FILE");
-    std::string strPath = std::string("Z:") + (pszSink ? pszSink : "");
-    for (char &c : strPath) if (c == '/') c = '\\';
-    return strPath;
+    return WinePath(pszSink ? pszSink : "");
 }
 
 // The sink's samples (S16_LE, as played) from byte nFrom on.

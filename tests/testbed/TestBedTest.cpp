@@ -1,5 +1,6 @@
 // The headless bed: a real Direct3D 9 device on Wine's software GL, the one desktop mode at 60 Hz,
 // and a sound output that records into the bed's sink file.
+#include "WinePath.h"
 #include <windows.h>
 #include <d3d9.h>
 #include <dsound.h>
@@ -11,14 +12,6 @@
 #include <vector>
 
 namespace {
-
-// The bed names its files with Linux paths; Wine shows the Linux root as drive Z:.
-std::string WindowsPathOf(const char *pszUnixPath)
-{
-    std::string strPath = std::string("Z:") + pszUnixPath;
-    for (char &c : strPath) if (c == '/') c = '\\';
-    return strPath;
-}
 
 long FileSize(const std::string &strPath)
 {
@@ -78,7 +71,7 @@ TEST(TestBed, RecordsWhatDirectSoundPlaysInTheSinkFile)
 {
     const char *pszSink = getenv("TESTBED_SOUND_FILE");
     ASSERT_NE(pszSink, nullptr) << "not running in the bed";
-    const std::string strSink = WindowsPathOf(pszSink);
+    const std::string strSink = WinePath(pszSink);
 
     IDirectSound8 *pSound = NULL;
     ASSERT_EQ(DirectSoundCreate8(NULL, &pSound, NULL), DS_OK) << "no default output device";
