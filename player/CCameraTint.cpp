@@ -22,6 +22,9 @@ const float WATER_LINE_HALF_LENGTH = 1000.0f;
 // A viewport corner nearer the projected water line than this counts as lying on it.
 const float SIDE_TOLERANCE = 0.00001f;
 
+// A camera right axis whose horizontal part is shorter than this gives no horizontal forward of its own.
+const float MIN_HORIZONTAL_LENGTH = 1e-3f;
+
 // A straight line cuts the rectangle's outline at most twice, so the clipped polygon has at most five corners.
 const int MAX_TINT_VERTICES = 5;
 
@@ -68,6 +71,12 @@ int ClipViewportToWaterLine(const CCamera &Camera, const D3DXMATRIX &mtxCombined
     D3DXVec3Cross(&vecRight, &WORLD_UP, &Camera.GetLook());
     D3DXVec3Normalize(&vecRight, &vecRight);
     D3DXVec3Cross(&vecOut, &Camera.GetRight(), &WORLD_UP);
+    if (D3DXVec3Length(&vecOut) < MIN_HORIZONTAL_LENGTH)
+    {
+        // A camera rolled a quarter turn has a vertical right axis and so no horizontal forward of its own;
+        // the horizontal part of the look reaches the same water line.
+        D3DXVec3Cross(&vecOut, &vecRight, &WORLD_UP);
+    }
     D3DXVec3Normalize(&vecOut, &vecOut);
 
     // A point of the water plane straight below or above the camera, slid onto the near plane: it then lies

@@ -22,6 +22,7 @@ struct Axes
 const Axes LEVEL         = { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } };
 const Axes STRAIGHT_DOWN = { { 1, 0, 0 }, { 0, 0, 1 }, { 0, -1, 0 } };
 const Axes STRAIGHT_UP   = { { 1, 0, 0 }, { 0, 0, -1 }, { 0, 1, 0 } };
+const Axes QUARTER_ROLL  = { { 0, 1, 0 }, { -1, 0, 0 }, { 0, 0, 1 } };   // right exactly vertical
 
 // Level, rolled by the given angle about the look axis.
 Axes Rolled(float fDegrees)
@@ -201,6 +202,8 @@ TEST(CCameraWaterTint, CoversThePartOfTheViewportSeenThroughWater)
           0.0f, 0, 0, 1200, 700, TINT_CLIPPED, 4, { { 0, 0 }, { 1200, 0 }, { 1200, 700 }, { 0, 700 } } },
         { "water line just over the bottom edge: two corners on it draw nothing", fHalfHeight * (1.0f - 3e-6f),
           LEVEL, 0.0f, 0, 0, 1200, 700, 0, 0, {} },
+        { "rolled a quarter turn: the water line stands upright, the water on the left", WATER + 0.5f, QUARTER_ROLL,
+          WATER, 0, 0, 1200, 700, TINT_CLIPPED, 4, { { 0, 0 }, { CROSSING, 0 }, { CROSSING, 0 }, { 0, 700 } } },
     };
 
     for (const Case &c : cases)
