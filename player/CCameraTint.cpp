@@ -167,8 +167,14 @@ void CCamera::DrawWaterTint(IDirect3DDevice9 *pDevice, ULONG nMode, float fWater
 
         if (nPoints > 2)
         {
-            // Blend factors and alpha come from the water draw before this one.
+            // The tint makes its own colour and opacity: alpha from the vertex colour, laid over the picture.
+            // Whatever drew before it (a billboard's texture alpha, the terrain's second pass's blend factors)
+            // must not show through.
             pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+            pDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+            pDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+            pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+            pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
             pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
             pDevice->SetFVF(SCREENVERTEX_FVF);
             pDevice->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, nPoints - 2, Points, SCREENVERTEX_STRIDE);

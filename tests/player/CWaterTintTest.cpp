@@ -244,6 +244,47 @@ TEST(CCameraWaterTint, CoversThePartOfTheViewportSeenThroughWater)
     }
 }
 
+TEST(CCameraWaterTint, DrawsWithItsOwnBlendWhateverWasSetBefore)
+{
+    IDirect3DDevice9 *pDevice = GetTestDevice();
+    ASSERT_NE(pDevice, nullptr);
+    CCam1stPerson Camera(NULL);
+    SetUpCamera(Camera, 500.0f, LEVEL);
+
+    // What a billboard and the terrain's second pass leave: alpha from the texture, other blend factors.
+    pDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    pDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_DESTCOLOR);
+    pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR);
+    pDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+
+    CRecordingDevice Recorder(pDevice);
+    pDevice->BeginScene();
+    Camera.DrawWaterTint(&Recorder, 1, WATER);
+    pDevice->EndScene();
+
+    // The states in force at the draw, from the calls made before it.
+    DWORD RenderAtDraw[256] = {}, StageAtDraw[64] = {}, nFVF = 0;
+    bool bDrawn = false;
+    for (const CRecordingDevice::Call &Call : Recorder.m_Calls)
+    {
+        if (Call.Kind == CRecordingDevice::CALL_DRAW_UP) { bDrawn = true; break; }
+        if (Call.Kind == CRecordingDevice::CALL_RENDER_STATE && Call.nArg0 < 256) RenderAtDraw[Call.nArg0] = Call.nArg1;
+        if (Call.Kind == CRecordingDevice::CALL_STAGE_STATE && Call.nArg0 == 0 && Call.nArg1 < 64)
+            StageAtDraw[Call.nArg1] = Call.nArg2;
+        if (Call.Kind == CRecordingDevice::CALL_FVF) nFVF = Call.nArg0;
+    }
+    ASSERT_TRUE(bDrawn);
+    EXPECT_EQ(RenderAtDraw[D3DRS_ZWRITEENABLE], (DWORD)FALSE);
+    EXPECT_EQ(RenderAtDraw[D3DRS_ALPHABLENDENABLE], (DWORD)TRUE);
+    EXPECT_EQ(RenderAtDraw[D3DRS_SRCBLEND], (DWORD)D3DBLEND_SRCALPHA);
+    EXPECT_EQ(RenderAtDraw[D3DRS_DESTBLEND], (DWORD)D3DBLEND_INVSRCALPHA);
+    EXPECT_EQ(StageAtDraw[D3DTSS_COLORARG1], (DWORD)D3DTA_DIFFUSE);
+    EXPECT_EQ(StageAtDraw[D3DTSS_ALPHAOP], (DWORD)D3DTOP_SELECTARG1);
+    EXPECT_EQ(StageAtDraw[D3DTSS_ALPHAARG1], (DWORD)D3DTA_DIFFUSE);
+    EXPECT_EQ(nFVF, 0x44u);
+}
+
 TEST(CCameraWaterTint, OtherModesOnlySwitchDepthWritesOffAndOn)
 {
     IDirect3DDevice9 *pDevice = GetTestDevice();
@@ -286,6 +327,9 @@ TEST(CCameraWaterTint, ScreenshotCarriesTheTintColourWhateverDrewBefore)
         { "after the water draw, eye just above the water", false, WATER + 0.5f, LEVEL, TINT_CLIPPED, true },
         { "after the water draw, looking straight down from under it", false, 500.0f, STRAIGHT_DOWN, TINT_WHOLE,
           false },
+        { "after a billboard, looking straight down from under the water", true, 500.0f, STRAIGHT_DOWN, TINT_WHOLE,
+          false },
+        { "after a billboard, eye just above the water", true, WATER + 0.5f, LEVEL, TINT_CLIPPED, true },
     };
     for (const Case &c : cases)
     {
