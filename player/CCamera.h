@@ -62,6 +62,9 @@ public:
     void                ApplyProjectionTransform(IDirect3DDevice9 *pDevice);
     void                RebuildFrustum();
     bool                IsBoxVisible(const D3DXVECTOR3 &vecMin, const D3DXVECTOR3 &vecMax);
+    // Lays a translucent blue-grey over the part of the viewport seen through water, from the stored
+    // view and projection matrices. Only mode 1 draws; depth writes are on afterwards in every case.
+    void                DrawWaterTint(IDirect3DDevice9 *pDevice, ULONG nMode, float fWaterLevel);
 
     const D3DXVECTOR3  &GetPosition() const { return m_vecPos; }
     const D3DXVECTOR3  &GetLook() const     { return m_vecLook; }
