@@ -40,13 +40,13 @@ const ULONG TALK_DELAY_FRAMES  = 333;
 const int   PLACE_SOUND_FRAMES = 1000;
 
 // Slots of the sound table.
-const ULONG SOUND_DIVING    = 0;
-const ULONG SOUND_STEPS     = 1;
-const ULONG SOUND_SWIMMING  = 2;
-const ULONG SOUND_BREATHING = 3;
-const ULONG SOUND_JUMP      = 8;
-const ULONG SOUND_RUINS     = 26;   // the first place-bound phrase
-const ULONG SOUND_ROOF      = 27;   // the second place-bound phrase
+const ULONG SOUND_DIVING       = 0;
+const ULONG SOUND_STEPS        = 1;
+const ULONG SOUND_SWIMMING     = 2;
+const ULONG SOUND_BREATHING    = 3;
+const ULONG SOUND_JUMP         = 8;
+const ULONG SOUND_PLACE_FIRST  = 26;   // the place-bound phrases
+const ULONG SOUND_PLACE_SECOND = 27;
 
 // The coughs, choking and laughter: each frame above the diving band one draw per slot, and the slot
 // starts when the draw leaves the given remainder.
@@ -125,7 +125,7 @@ void StartSounds(CGameApp &App, ULONG nDirection)
     // A draw that picks a silent slot leaves the counter at 0, so the next frame draws again.
     if (IsInPlaceArea(App.m_Player.GetPosition()) && App.m_nPlaceSoundCounter == 0)
     {
-        const ULONG nSlot = (Random15() % 2 == 0) ? SOUND_RUINS : SOUND_ROOF;
+        const ULONG nSlot = (Random15() % 2 == 0) ? SOUND_PLACE_FIRST : SOUND_PLACE_SECOND;
         if (App.m_Sounds[nSlot].hChannel != 0)
         {
             StartSlot(App, nSlot);
