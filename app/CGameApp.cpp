@@ -226,10 +226,7 @@ void CGameApp::RunFrame()
         m_bLostDevice = false;
     }
 
-    // Until the keyboard and mouse are read, the frame only runs the player's physics: gravity and the
-    // terrain's hooks act, and the device sees the camera where they left it.
-    m_Player.Update(m_Timer.GetTimeElapsed());
-    m_pCamera->ApplyViewTransform(m_pD3DDevice);
+    ProcessInput();
     AnimateScene();
 
     m_pD3DDevice->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, SKY_COLOUR, 1.0f, 0);

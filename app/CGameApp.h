@@ -51,6 +51,7 @@ public:
 
     static LRESULT CALLBACK StaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT  WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    void     ProcessInput();    // keys and mouse to the player, the sound triggers, the player's update
 
     bool     BuildScene();      // the terrain, the player's box and the sky box on the current device
     void     ReleaseScene();    // safe to call again

@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""End-to-end runs of the program driven with held keys in the headless bed: walking forward on land moves
+the position of the title line and starts the steps and the breathing, which reach the bed's sound sink;
+J lifts the player; the arrows turn the view. Uses the runner and helpers of program_test.py.
+
+    input_test.py --run-dir DIR --control WINDOW_CONTROL_EXE [unittest arguments...]
+"""
+import argparse
+import array
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import program_test
+from program_test import (MENU_BAR_ROWS, STATUS_RE, Program, is_sky, link_or_copy, pixel, run, screenshot,
+                          wait_for)
+
+# The run directory's files that the sound check replaces: the music by silence, the steps on grass by a
+# tone in the left channel only and the breathing by one in the right channel only, so the sink tells
+# them apart.
+MUSIC = os.path.join("music", "1.mp3")
+STEPS = os.path.join("music", "shagi_trava_short.mp3")
+BREATHING = os.path.join("music", "breathe_short.mp3")
+
+# The sink holds 32-bit float stereo frames. A tone made by sox peaks near full scale; decoded silence is 0.
+LOUD = 0.1
+QUIET = 0.001
+FRAME_BYTES = 8
+
+
+def make_mp3(path, *effect):
+    """A two-second stereo MP3 from sox's null input with the given effects, as plain stereo so that
+    neither channel leaks into the other."""
+    with tempfile.TemporaryDirectory() as tmp:
+        wav = os.path.join(tmp, "sound.wav")
+        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", wav] + list(effect), check=True, timeout=30)
+        subprocess.run(["lame", "--quiet", "--cbr", "-b", "128", "-m", "s", wav, path], check=True, timeout=30)
+
+
+def run_dir_with_test_sounds(test):
+    """A copy of the run directory whose music is silent and whose steps and breathing are test tones."""
+    work_dir = tempfile.mkdtemp(dir=os.environ.get("TESTBED_DIR"))
+    test.addCleanup(shutil.rmtree, work_dir, True)
+    run_copy = os.path.join(work_dir, "run")
+    shutil.copytree(program_test.RUN_DIR, run_copy, copy_function=link_or_copy)
+    for relative, effect in ((MUSIC, ["trim", "0", "2"]),
+                             (STEPS, ["synth", "2", "sine", "440", "remix", "1", "0"]),
+                             (BREATHING, ["synth", "2", "sine", "660", "remix", "0", "1"])):
+        target = os.path.join(run_copy, relative)
+        # The copy may be a hard link to the run directory's own file: it is replaced, never written through.
+        if os.path.exists(target):
+            os.remove(target)
+        make_mp3(target, *effect)
+    return run_copy
+
+
+def sink_peaks(offset):
+    """The largest left and right samples in the sink after offset bytes, and how many frames were read."""
+    with open(os.environ["TESTBED_SOUND_FILE"], "rb") as sink:
+        sink.seek(offset)
+        data = sink.read()
+    samples = array.array("f")
+    samples.frombytes(data[:len(data) // FRAME_BYTES * FRAME_BYTES])
+    left = max((abs(s) for s in samples[0::2]), default=0.0)
+    right = max((abs(s) for s in samples[1::2]), default=0.0)
+    return left, right, len(samples) // 2
+
+
+def sink_size():
+    return os.path.getsize(os.environ["TESTBED_SOUND_FILE"]) // FRAME_BYTES * FRAME_BYTES
+
+
+def position(title):
+    """The player's x, z and y from a status line, or None."""
+    match = STATUS_RE.match(title)
+    return tuple(float(match.group(i)) for i in (2, 3, 4)) if match else None
+
+
+def hold(program, key):
+    run(["xdotool", "windowfocus", program.window])
+    time.sleep(0.3)
+    run(["xdotool", "keydown", key])
+    program.test.addCleanup(run, ["xdotool", "keyup", key])
+
+
+def release(key):
+    run(["xdotool", "keyup", key])
+
+
+def settled_position(program, timeout=90):
+    """The position once two successive status lines agree on it."""
+    seen = []
+
+    def settled():
+        title = program.title()
+        where = position(title)
+        if where and (not seen or seen[-1][0] != title):
+            seen.append((title, where))
+        return len(seen) >= 2 and seen[-1][1] == seen[-2][1] and seen[-1][1]
+    return wait_for("the position in the title to settle", settled, timeout, interval=0.2)
+
+
+def skyline(shot, left, top, width, height):
+    """For every fourth column of a rectangle, the first row from the top that is not sky: the outline of
+    the hills and mountains against the sky."""
+    outline = []
+    for x in range(left, left + width, 4):
+        row = next((y for y in range(top, top + height) if not is_sky(pixel(shot, x, y))), top + height)
+        outline.append(row - top)
+    return outline
+
+
+def skyline_shift(before, after):
+    """The shift, in pixels, that carries the outline before onto the outline after: positive when the
+    world moved to the left on the screen, as it does when the view turns right."""
+    def mismatch(step):
+        pairs = [(before[i + step], after[i]) for i in range(len(after)) if 0 <= i + step < len(before)]
+        return sum(abs(a - b) for a, b in pairs) / len(pairs)
+    steps = range(-len(after) // 2, len(after) // 2)
+    return 4 * min(steps, key=mismatch), min(mismatch(step) for step in steps)
+
+
+class InputWalk(unittest.TestCase):
+    def test_holding_up_on_land_moves_the_title_position_and_starts_steps_and_breathing(self):
+        program = Program(self, run_dir_with_test_sounds(self))
+        program.find_window()
+        start = settled_position(program)
+        self.assertGreater(start[2], 872.0, "the start stands on land, above the shore")
+
+        # The music plays silence, and before the first direction key nothing else sounds.
+        wait_for("half a second in the sink", lambda: sink_peaks(0)[2] > 22050, 30)
+        before_key = sink_size()
+        left, right, _ = sink_peaks(0)
+        self.assertLess(max(left, right), QUIET, "something sounded before the first direction key")
+
+        hold(program, "Up")
+
+        def moved():
+            where = position(program.title())
+            return where and abs(where[0] - start[0]) + abs(where[1] - start[1]) > 5 and where
+        where = wait_for("the title to show the player walked", moved, 60, interval=0.2)
+        self.assertGreater(where[0], start[0], "the start looks towards growing x and z")
+        self.assertGreater(where[1], start[1])
+
+        def both_sound():
+            left, right, _ = sink_peaks(before_key)
+            return left > LOUD and right > LOUD
+        wait_for("the steps (left) and the breathing (right) in the sink", both_sound, 30, interval=0.5)
+        release("Up")
+
+        program.keys("Escape")
+        self.assertEqual(program.wait_exit(), 0)
+
+
+class InputJumpAndTurn(unittest.TestCase):
+    def test_the_arrows_turn_the_view_and_j_lifts_the_player(self):
+        program = Program(self, program_test.RUN_DIR)
+        program.find_window()
+        rest = settled_position(program)
+        x, y, width, height = program.geometry()
+        top, client_height = y + MENU_BAR_ROWS + 4, height - MENU_BAR_ROWS - 4
+
+        # The outline of the hills against the sky stays where it is while the player stands, and moves to
+        # the left while the view turns right.
+        band = client_height // 3
+        still = skyline(screenshot(), x, top, width, band)
+        time.sleep(1.5)
+        self.assertEqual(skyline_shift(still, skyline(screenshot(), x, top, width, band))[0], 0)
+        hold(program, "Right")
+        time.sleep(3)
+        release("Right")
+        shift, mismatch = skyline_shift(still, skyline(screenshot(), x, top, width, band))
+        self.assertGreater(shift, 20, "the outline moved %d pixels (mismatch %.1f rows)" % (shift, mismatch))
+        self.assertEqual(position(program.title())[:2], rest[:2], "turning does not walk")
+
+        hold(program, "j")
+        wait_for("the title to show the player above the ground",
+                 lambda: (lambda where: where and where[2] > rest[2] + 2)(position(program.title())), 60,
+                 interval=0.2)
+        release("j")
+
+        program.keys("Escape")
+        self.assertEqual(program.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--run-dir", required=True)
+    parser.add_argument("--control", required=True)
+    options, rest = parser.parse_known_args()
+    program_test.RUN_DIR = os.path.abspath(options.run_dir)
+    program_test.CONTROL_EXE = os.path.abspath(options.control)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
