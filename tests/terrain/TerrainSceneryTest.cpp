@@ -1,10 +1,12 @@
 #include "TerrainTestSupport.h"
 #include "TestDevice.h"
+#include "WinePath.h"
 #include "app/Random.h"
 #include "player/CPlayer.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -119,6 +121,30 @@ TEST(CTerrainPlacement, OneStateAndMapGiveTheSameSceneryInEveryBuild)
         if (Flower.type == 0) continue;
         ASSERT_TRUE(Flower.x >= 700.0f && Flower.x <= 2199.0f && Flower.z >= 700.0f && Flower.z <= 2199.0f);
     }
+}
+
+TEST(CTerrainPlacement, OnTheGeneratedMapEveryTreeStandsOnTheDrawnGround)
+{
+    // The blocks draw the ground up to 16128 in x and z; the tries reach 16430.
+    std::vector<BYTE> Samples(257 * 257);
+    FILE *pFile = fopen(WinePath(std::string(ULVAR_RUN_DIR) + "/Data/HeightMap.raw").c_str(), "rb");
+    ASSERT_NE(pFile, nullptr);
+    ASSERT_EQ(fread(Samples.data(), 1, Samples.size(), pFile), Samples.size());
+    fclose(pFile);
+
+    SeedRandom15(1);
+    std::unique_ptr<CTerrain> pTerrain =
+        LoadTerrain(257, 257, [&](ULONG nX, ULONG nZ) { return Samples[nZ * 257 + nX]; });
+    ASSERT_NE(pTerrain, nullptr);
+    int nTrees = 0;
+    for (const CPlant &Tree : pTerrain->m_Trees)
+    {
+        if (Tree.type == 0) continue;
+        ++nTrees;
+        EXPECT_LE(Tree.x, 16128.0f) << "tree at " << Tree.x << ", " << Tree.z;
+        EXPECT_LE(Tree.z, 16128.0f) << "tree at " << Tree.x << ", " << Tree.z;
+    }
+    EXPECT_GT(nTrees, 300) << "the generated land still grows a forest";
 }
 
 TEST(CTerrainPlacement, BuildingLotsExcludeTheirInsideOnly)
