@@ -7,11 +7,13 @@ namespace {
 
 const float BOUNDS_START = 999999.0f;
 
-// A copy's size in bytes must fit in 32 bits; a larger request fails like any allocation.
-BYTE *NewBlock(ULONG nEntries, ULONG nEntrySize)
+// A copy's count and its size in bytes must both fit in 32 bits; a larger request fails like any
+// allocation. The count is summed in 64 bits, so a request that would wrap it cannot slip through.
+BYTE *NewBlock(ULONG nOldCount, ULONG nAddCount, ULONG nEntrySize)
 {
-    const uint64_t nBytes = (uint64_t)nEntries * nEntrySize;
-    if (nBytes > 0xFFFFFFFFull) throw std::bad_alloc();
+    const uint64_t nEntries = (uint64_t)nOldCount + nAddCount;
+    const uint64_t nBytes   = nEntries * nEntrySize;
+    if (nEntries > 0xFFFFFFFFull || nBytes > 0xFFFFFFFFull) throw std::bad_alloc();
     return new BYTE[(size_t)nBytes];
 }
 
@@ -48,7 +50,7 @@ void CMesh::SetVertexFormat(ULONG nFVFCode, BYTE nStride)
 
 long CMesh::AddVertex(ULONG nCount)
 {
-    BYTE *pNew = NewBlock(m_nVertexCount + nCount, m_nStride);
+    BYTE *pNew = NewBlock(m_nVertexCount, nCount, m_nStride);
     if (m_pVertex)
     {
         memcpy(pNew, m_pVertex, (size_t)m_nVertexCount * m_nStride);
@@ -61,7 +63,7 @@ long CMesh::AddVertex(ULONG nCount)
 
 long CMesh::AddIndex(ULONG nCount)
 {
-    USHORT *pNew = (USHORT *)NewBlock(m_nIndexCount + nCount, sizeof(USHORT));
+    USHORT *pNew = (USHORT *)NewBlock(m_nIndexCount, nCount, sizeof(USHORT));
     if (m_pIndex)
     {
         memcpy(pNew, m_pIndex, (size_t)m_nIndexCount * sizeof(USHORT));

@@ -24,7 +24,7 @@ CTimer::CTimer() : CTimer(PLATFORM_CLOCK)
 CTimer::CTimer(const TIMER_CLOCK &Clock)
     : m_bPerfHardware(false), m_fTimeScale(0.0f), m_fTimeElapsed(0.0f), m_nCurrentTime(0), m_nLastTime(0),
       m_nPerfFreq(0), m_nSampleCount(0), m_nFrameRate(0), m_nFPSFrameCount(0), m_fFPSTimeElapsed(0.0f),
-      m_bStartupTick(true), m_Clock(Clock)
+      m_nRefusedCount(0), m_Clock(Clock)
 {
     memset(m_fFrameTime, 0, sizeof(m_fFrameTime));
 
@@ -77,19 +77,19 @@ void CTimer::Tick(float fLockFPS)
 
     m_nLastTime = m_nCurrentTime;
 
-    // Until one frame time is stored there is no smoothed time to compare with: a machine whose every
-    // frame takes over a second would otherwise never store one and never move. The first tick measures
-    // the start-up since construction, not a frame, and keeps the comparison: storing a start-up of
-    // several seconds would make every later frame look like a hitch next to it.
-    const float fJump    = fTimeElapsed - m_fTimeElapsed;
-    const bool  bNoFrame = (m_nSampleCount == 0 && !m_bStartupTick);
-    if (fabsf(fJump) < MAX_FRAME_TIME_JUMP || bNoFrame)
+    // A frame time far from the smoothed time is a one-off hitch and is not stored. Several in a row
+    // mean the rate itself has changed (a slow first frame after a long start-up, a machine on which
+    // every frame takes over a second): the window then starts again from the newest frame time, or
+    // the timer would refuse every later frame and freeze.
+    if (fabsf(fTimeElapsed - m_fTimeElapsed) < MAX_FRAME_TIME_JUMP)
     {
-        memmove(&m_fFrameTime[1], &m_fFrameTime[0], (TIMER_SAMPLE_COUNT - 1) * sizeof(float));
-        m_fFrameTime[0] = fTimeElapsed;
-        if (m_nSampleCount < TIMER_SAMPLE_COUNT) m_nSampleCount++;
+        StoreFrameTime(fTimeElapsed);
     }
-    m_bStartupTick = false;
+    else if (++m_nRefusedCount >= TIMER_MAX_REFUSED)
+    {
+        m_nSampleCount = 0;
+        StoreFrameTime(fTimeElapsed);
+    }
 
     // The running second grows by the smoothed time of the previous tick; this tick's is made below.
     m_nFPSFrameCount++;
@@ -104,6 +104,14 @@ void CTimer::Tick(float fLockFPS)
     m_fTimeElapsed = 0.0f;
     for (ULONG i = 0; i < m_nSampleCount; i++) m_fTimeElapsed += m_fFrameTime[i];
     if (m_nSampleCount > 0) m_fTimeElapsed /= (float)m_nSampleCount;
+}
+
+void CTimer::StoreFrameTime(float fTimeElapsed)
+{
+    memmove(&m_fFrameTime[1], &m_fFrameTime[0], (TIMER_SAMPLE_COUNT - 1) * sizeof(float));
+    m_fFrameTime[0] = fTimeElapsed;
+    if (m_nSampleCount < TIMER_SAMPLE_COUNT) m_nSampleCount++;
+    m_nRefusedCount = 0;
 }
 
 ULONG CTimer::GetFrameRate(LPSTR lpszFrameRate) const

@@ -7,6 +7,9 @@ const size_t FRAME_RATE_TEXT_SIZE = 10 + 4 + 1;
 // Frame times kept for the smoothed frame time.
 const ULONG TIMER_SAMPLE_COUNT = 50;
 
+// Frame times refused in a row after which the rate has really changed: the window starts again.
+const ULONG TIMER_MAX_REFUSED = 5;
+
 // Where the timer reads the time: the platform's counters, unless a test scripts them.
 struct TIMER_CLOCK
 {
@@ -34,6 +37,7 @@ protected:
 private:
     LONGLONG ReadClock() const;
     float    MeasureFrameTime() const;
+    void     StoreFrameTime(float fTimeElapsed);
 
     bool     m_bPerfHardware;       // the performance counter is the clock, else the millisecond clock
     float    m_fTimeScale;          // seconds per clock unit
@@ -46,6 +50,6 @@ private:
     ULONG    m_nFrameRate;          // frames of the last completed second
     ULONG    m_nFPSFrameCount;      // frames so far in the running second
     float    m_fFPSTimeElapsed;     // time so far in the running second
-    bool     m_bStartupTick;        // the next tick measures the start-up since construction, not a frame
+    ULONG    m_nRefusedCount;       // frame times refused in a row since the last stored one
     TIMER_CLOCK m_Clock;
 };

@@ -69,6 +69,11 @@ namespace
     const float PLATEAU_RISE_REACH  = 700.0f;    // world units in from the rim to the full rise
     const float PLATEAU_SLOPE       = 0.012f;    // steps lost per world unit outside the rim
 
+    // The mountains slope down to the ring at the far edges over this many world units, which end
+    // outside the walkable square; the ring itself is a shore just above the water.
+    const float RING_SLOPE          = 2048.0f;
+    const float RING_SAMPLE         = 55.0f;
+
     const float LOT_BLEND           = 700.0f;    // world units over which a lot blends into the land
     const float RAIN_GUARD          = 150.0f;    // the lots' blend stops this far from the rain cells
 
@@ -182,6 +187,14 @@ namespace
         return h;
     }
 
+    // The samples past the program's last block have no ground drawn over them: bring them down.
+    float LowerRing(float h, float x, float z)
+    {
+        const float fRingStart = RING_FIRST_SAMPLE * CELL_SIZE;
+        float w = SmoothStep(fRingStart - RING_SLOPE, fRingStart, std::max(x, z));
+        return Lerp(h, RING_SAMPLE, w);
+    }
+
     struct CLot
     {
         const char *pszName;
@@ -239,6 +252,7 @@ CHeightMap MakeHeightMap()
             h = CarveLakes(h, wx, wz);
             h = RaisePlateau(h, wx, wz);
             h = FlattenLots(h, wx, wz);
+            h = LowerRing(h, wx, wz);
             Map.At(x, z) = uint8_t(std::clamp(std::lround(h), 0L, 255L));
         }
     return Map;
@@ -269,6 +283,14 @@ std::vector<std::string> CheckHeightMap(const CHeightMap &Map)
         if (int n = CountFailing(Map, Grown(Lot.Building, BUILDING_MARGIN), [](uint8_t h) { return h == LOT_HEIGHT_SAMPLE; }))
             Problems.push_back(Describe(Lot.pszName, n, "flat at the lot height"));
     static_assert(LOT_HEIGHT_SAMPLE >= WATER_LEVEL_SAMPLE, "the building lots must be dry land");
+
+    int nRingFailing = 0;
+    for (int z = 0; z < MAP_SIZE; ++z)
+        for (int x = 0; x < MAP_SIZE; ++x)
+            if (x >= RING_FIRST_SAMPLE || z >= RING_FIRST_SAMPLE)
+                nRingFailing += Map.At(x, z) > RING_MAX_SAMPLE || Map.At(x, z) < RING_MIN_SAMPLE;
+    if (nRingFailing)
+        Problems.push_back(Describe("outer ring", nRingFailing, "between the weeds' and the trees' heights"));
 
     int nOutsideZones = 0, nLakeFloor = 0, nWalkable = 0, nTreeLand = 0;
     for (int z = 0; z < MAP_SIZE; ++z)

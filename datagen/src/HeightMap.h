@@ -27,6 +27,15 @@ const int LAKE_FLOOR_SAMPLE     = 48;    // at or below this weeds can grow (bel
 const int PLANT_MIN_SAMPLE      = 57;    // above 900 units: trees and flowers grow
 const int RAIN_FLOOR_SAMPLE     = 65;    // settled drops (1000 to 1032 units) are hidden under 1040
 
+// The program draws the ground in blocks of 36 cells, which end at this sample in x and in z; the ring
+// from here to the map's far edges lies low enough that the program plants no tree or flower there
+// (at most 896 units) and high enough that it plants no weed (over 768 units), so nothing stands past
+// the drawn ground.
+const int BLOCK_CELLS           = 36;
+const int RING_FIRST_SAMPLE     = (World::MAP_SIZE - 1) / BLOCK_CELLS * BLOCK_CELLS;   // 252
+const int RING_MAX_SAMPLE       = PLANT_MIN_SAMPLE - 1;
+const int RING_MIN_SAMPLE       = LAKE_FLOOR_SAMPLE + 1;
+
 // The share of the map the scene needs for its weeds and its trees.
 const float MIN_LAKE_FLOOR_SHARE = 0.06f;   // of all samples outside the building zones
 const float MIN_TREE_LAND_SHARE  = 0.40f;   // of the walkable square

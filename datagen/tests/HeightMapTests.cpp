@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 namespace
 {
     // The smallest map the world accepts: level land at 70 (above the settled rain), the two lots at
-    // their height, and one deep lake in the far corner.
+    // their height, one deep lake near the far corner, and the ring past the drawn ground at 55.
     CHeightMap MinimalWorld()
     {
         CHeightMap Map;
@@ -16,7 +17,8 @@ namespace
             {
                 bool bLot = z >= 43 && z <= 82 && ((x >= 28 && x <= 66) || (x >= 90 && x <= 129));
                 bool bLake = x >= 150 && z >= 150;
-                Map.At(x, z) = bLot ? LOT_HEIGHT_SAMPLE : (bLake ? 40 : 70);
+                bool bRing = x >= 252 || z >= 252;
+                Map.At(x, z) = bRing ? 55 : bLot ? LOT_HEIGHT_SAMPLE : (bLake ? 40 : 70);
             }
         return Map;
     }
@@ -45,6 +47,20 @@ TEST(HeightMap, GeneratedMapMeetsTheWorldsNeedsAndIsWrittenAsRawSamples)
     EXPECT_GT(File[size_t(1500 / 64) * 257 + 1500 / 64], 56);
     EXPECT_LE(File[size_t(9400 / 64) * 257 + 9200 / 64], 48);
     EXPECT_GT(File[size_t(9400 / 64) * 257 + 14000 / 64], 54) << "land east of the lake";
+
+    // Past the program's last block (sample 252) nothing may grow: no tree or flower above 56 steps
+    // (896 units, under the 900 they need), no weed at 48 or below (under 770 units).
+    int nHighest = 0, nLowest = 255;
+    for (int z = 0; z < 257; ++z)
+        for (int x = 0; x < 257; ++x)
+            if (x >= 252 || z >= 252)
+            {
+                nHighest = std::max(nHighest, int(File[size_t(z) * 257 + x]));
+                nLowest = std::min(nLowest, int(File[size_t(z) * 257 + x]));
+            }
+    EXPECT_LE(nHighest, 56);
+    EXPECT_GT(nLowest, 48);
+    EXPECT_GT(File[size_t(200) * 257 + 236], 56) << "the mountains still stand before the ring";
 }
 
 TEST(HeightMap, CheckFindsEachPlaceTheWorldCannotUse)
@@ -71,6 +87,10 @@ TEST(HeightMap, CheckFindsEachPlaceTheWorldCannotUse)
         { "the southern land all sand",     [](CHeightMap &m) { for (int z = 90; z < 235; ++z) for (int x = 16; x < 150; ++x) m.At(x, z) = 55;
                                                                 for (int z = 90; z < 150; ++z) for (int x = 150; x < 235; ++x) m.At(x, z) = 55; },
                                                                 { "fixed tree", "tree land" } },
+        { "tree land on the ring's first column", [](CHeightMap &m) { m.At(252, 100) = 57; },  { "outer ring" } },
+        { "weed ground in the ring's corner",     [](CHeightMap &m) { m.At(256, 256) = 48; },  { "outer ring" } },
+        { "the ring at its highest and lowest",   [](CHeightMap &m) { m.At(100, 252) = 56; m.At(256, 3) = 49; }, {} },
+        { "high land just inside the ring",       [](CHeightMap &m) { m.At(251, 251) = 200; }, {} },
         { "a map of another size",          [](CHeightMap &m) { m.nSize = 129; m.Samples.resize(129 * 129); }, { "not 257 x 257" } },
     };
     for (const Case &c : cases)

@@ -310,6 +310,37 @@ TEST(CGameAppFrame, ALostDeviceWaitsUntilItCanBeResetAndThenDrawsAgain)
     EXPECT_FALSE(App->m_bLostDevice) << "the reset device presents";
 }
 
+TEST(CGameAppFrame, TheTitleShowsTheFrameRateAndThePositionInTheOrderXZY)
+{
+    CAppOnGarbage App;
+    ASSERT_TRUE(App->InitInstance(GetModuleHandleA(NULL), NULL, SW_SHOW));
+    const char szStartTitle[] = "Ulvar Terrain :: Pastrel";
+    char szTitle[256] = "";
+    GetWindowTextA(App->m_hWnd, szTitle, sizeof(szTitle));
+    EXPECT_STREQ(szTitle, szStartTitle) << "no rate before the first counted second";
+
+    // Three different coordinates, so that a swap of any two shows. The title is written once the first
+    // second has been counted, from the position at the start of that frame.
+    const D3DXVECTOR3 vecPlace(100.0f, 950.0f, 200.0f);
+    const DWORD nStart = GetTickCount();
+    while (strcmp(szTitle, szStartTitle) == 0 && GetTickCount() - nStart < 60000)
+    {
+        App->m_Player.SetPosition(vecPlace);
+        App->RunFrame();
+        GetWindowTextA(App->m_hWnd, szTitle, sizeof(szTitle));
+    }
+
+    const std::string strTitle = szTitle;
+    const std::string strHead = "Ulvar Terrain - Pastrel  : ";
+    const std::string strTail = " FPS  : 100.000000 : 200.000000 : 950.000000";
+    ASSERT_GT(strTitle.size(), strHead.size() + strTail.size()) << strTitle;
+    EXPECT_EQ(strTitle.substr(0, strHead.size()), strHead) << strTitle;
+    EXPECT_EQ(strTitle.substr(strTitle.size() - strTail.size()), strTail) << strTitle;
+    const std::string strRate = strTitle.substr(strHead.size(), strTitle.size() - strHead.size() - strTail.size());
+    EXPECT_EQ(strRate.find_first_not_of("0123456789"), std::string::npos) << strTitle;
+    EXPECT_NE(strRate[0], '0') << strTitle;
+}
+
 TEST(CGameAppWindow, ShutDownLetsTheWindowGoOfItsMenuBeforeDestroyingBoth)
 {
     CAppOnGarbage App;

@@ -4,6 +4,7 @@
 #include "app/CSceneObject.h"
 #include "TestDevice.h"
 #include <gtest/gtest.h>
+#include <cstddef>
 #include <new>
 
 namespace {
@@ -27,6 +28,21 @@ TEST(CVertexTypes, HaveTheLayoutsTheirFormatCodesDescribe)
 {
     EXPECT_EQ(sizeof(CVertex), (size_t)VERTEX_STRIDE);
     EXPECT_EQ(sizeof(CTerrainVertex), (size_t)TERRAIN_VERTEX_STRIDE);
+
+    // The format codes fix the order of the fields: position, colour, then the texture coordinates.
+    EXPECT_EQ(offsetof(CVertex, x), 0u);
+    EXPECT_EQ(offsetof(CVertex, y), 4u);
+    EXPECT_EQ(offsetof(CVertex, z), 8u);
+    EXPECT_EQ(offsetof(CVertex, diffuse), 12u);
+    EXPECT_EQ(offsetof(CVertex, tu), 16u);
+    EXPECT_EQ(offsetof(CVertex, tv), 20u);
+    EXPECT_EQ(offsetof(CTerrainVertex, x), 0u);
+    EXPECT_EQ(offsetof(CTerrainVertex, y), 4u);
+    EXPECT_EQ(offsetof(CTerrainVertex, z), 8u);
+    EXPECT_EQ(offsetof(CTerrainVertex, tu0), 12u);
+    EXPECT_EQ(offsetof(CTerrainVertex, tv0), 16u);
+    EXPECT_EQ(offsetof(CTerrainVertex, tu1), 20u);
+    EXPECT_EQ(offsetof(CTerrainVertex, tv1), 24u);
     EXPECT_EQ(D3DXGetFVFVertexSize(VERTEX_FVF), (UINT)VERTEX_STRIDE);
     EXPECT_EQ(D3DXGetFVFVertexSize(TERRAIN_VERTEX_FVF), (UINT)TERRAIN_VERTEX_STRIDE);
     EXPECT_EQ(CVertex().diffuse, 0xFF000000u) << "a default vertex is opaque black";
@@ -51,15 +67,33 @@ TEST(CMesh, AddingGrowsTheCopiesAndKeepsWhatWasWritten)
     EXPECT_EQ(Mesh.AddIndex(0), 3) << "a zero-sized add still answers the position";
 }
 
-TEST(CMesh, ACopyBeyond32BitsFailsAsAnAllocationAndChangesNothing)
+TEST(CMesh, ACountOrCopyBeyond32BitsFailsAsAnAllocationAndChangesNothing)
 {
-    CMesh Mesh;
-    Mesh.SetVertexFormat(VERTEX_FVF, VERTEX_STRIDE);
-    Mesh.AddVertex(8);
-    BYTE *pBefore = Mesh.m_pVertex;
-    EXPECT_THROW(Mesh.AddVertex(0xFFFFFFF0u / VERTEX_STRIDE + 8), std::bad_alloc);
-    EXPECT_EQ(Mesh.m_nVertexCount, 8u);
-    EXPECT_EQ(Mesh.m_pVertex, pBefore);
+    // Eight entries are there already; each request would take the count or the copy's bytes past 32 bits.
+    struct Case { bool bIndices; ULONG nCount; const char *pszWhy; };
+    const Case cases[] = {
+        { false, 0xFFFFFFF9u,                        "the vertex count wraps to 1" },
+        { false, 0xFFFFFFF0u / VERTEX_STRIDE + 8,    "the vertex count fits, its bytes do not" },
+        { true,  0xFFFFFFF9u,                        "the index count wraps to 1" },
+        { true,  0x7FFFFFFCu,                        "the index count fits, its bytes do not" },
+    };
+    for (const Case &c : cases)
+    {
+        CMesh Mesh;
+        Mesh.SetVertexFormat(VERTEX_FVF, VERTEX_STRIDE);
+        Mesh.AddVertex(8);
+        Mesh.AddIndex(8);
+        BYTE *pVertexBefore = Mesh.m_pVertex;
+        USHORT *pIndexBefore = Mesh.m_pIndex;
+        if (c.bIndices)
+            EXPECT_THROW(Mesh.AddIndex(c.nCount), std::bad_alloc) << c.pszWhy;
+        else
+            EXPECT_THROW(Mesh.AddVertex(c.nCount), std::bad_alloc) << c.pszWhy;
+        EXPECT_EQ(Mesh.m_nVertexCount, 8u) << c.pszWhy;
+        EXPECT_EQ(Mesh.m_nIndexCount, 8u) << c.pszWhy;
+        EXPECT_EQ(Mesh.m_pVertex, pVertexBefore) << c.pszWhy;
+        EXPECT_EQ(Mesh.m_pIndex, pIndexBefore) << c.pszWhy;
+    }
 }
 
 TEST(CMesh, BuildFillsManagedBuffersComputesBoundsAndFreesTheCopies)

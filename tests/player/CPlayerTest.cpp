@@ -365,6 +365,31 @@ TEST(CPlayerPhysics, UpdateRunsPlayerHooksThenTheCameraThenCameraHooksThenFricti
         << "friction acts last, on the velocity the hooks left";
 }
 
+TEST(CPlayerPhysics, TheFollowCameraClosesTheShareOfTheGapThatThePlayersLagGives)
+{
+    // The player steps 100 units ahead of its third-person camera; one update of 0.1 s with lag L
+    // closes 0.1 / L of the gap, all of it with no lag or when the share would pass the whole.
+    struct Case { float fLag; float fCameraZ; const char *pszWhy; };
+    const Case cases[] = {
+        { 0.0f,  5040.0f, "no lag: the camera snaps into place" },
+        { 0.25f, 4980.0f, "lag 0.25: four tenths of the gap" },
+        { 0.05f, 5040.0f, "lag 0.05: twice the gap, cut to the whole of it" },
+    };
+    for (const Case &c : cases)
+    {
+        CPlayer Player;
+        StandStill(Player, D3DXVECTOR3(5000.0f, 900.0f, 5000.0f));
+        Player.SetCameraOffset(D3DXVECTOR3(0.0f, 40.0f, -60.0f));
+        Player.SwitchCamera(CAM_THIRD_PERSON);
+        Player.SetCameraLag(c.fLag);
+        ASSERT_TRUE(VecNear(Player.GetCamera()->GetPosition(), D3DXVECTOR3(5000.0f, 940.0f, 4940.0f), 1e-3f)) << c.pszWhy;
+        Player.Move(D3DXVECTOR3(0.0f, 0.0f, 100.0f), false);
+        Player.Update(0.1f);
+        EXPECT_TRUE(VecNear(Player.GetCamera()->GetPosition(), D3DXVECTOR3(5000.0f, 940.0f, c.fCameraZ), 1e-3f))
+            << c.pszWhy;
+    }
+}
+
 TEST(CPlayerRotation, WalkingViewsLimitPitchAndRollAndWrapTheYaw)
 {
     struct Case { float fPitch1, fPitch2; float fExpected; const char *pszWhy; };

@@ -82,7 +82,15 @@ TEST(CTerrainPlayerHook, LiftsAPlayerBelowTheDrawnGroundToTwoUnitsAboveIt)
     Player.Update(0.02f);
     EXPECT_NEAR(Player.GetPosition().y, pTerrain->GetHeight(5000.0f, 3000.0f, false) + 2.0f, 0.01f);
 
+    // Without a terrain the hook leaves a player under the ground as it is, presets included; without a
+    // player it has nothing to reach and returns.
+    Player.SetPosition(D3DXVECTOR3(5000.0f, -100.0f, 3000.0f));
+    Player.SetVelocity(D3DXVECTOR3(5.0f, -70.0f, 7.0f));
+    Player.SetFriction(9.0f);
     CTerrain::UpdatePlayer(NULL, &Player, 0.02f);
+    EXPECT_EQ(Player.GetPosition(), D3DXVECTOR3(5000.0f, -100.0f, 3000.0f));
+    EXPECT_EQ(Player.GetVelocity(), D3DXVECTOR3(5.0f, -70.0f, 7.0f));
+    EXPECT_EQ(Player.Friction(), 9.0f);
     CTerrain::UpdatePlayer(pTerrain.get(), NULL, 0.02f);
 }
 
@@ -178,6 +186,12 @@ TEST(CTerrainCameraHook, LiftsTheFollowCameraAboveTheGroundAndAimsItAtThePlayer)
         EXPECT_EQ(pOther->GetPosition(), vecBelow) << "mode " << Mode;
         EXPECT_EQ(pOther->GetLook(), vecLook) << "mode " << Mode;
     }
+    // Without a terrain the follow camera stays under the ground, aimed as it was; without a camera the
+    // hook has nothing to reach and returns.
+    pCamera->SetPosition(vecBelow);
+    const D3DXVECTOR3 vecLookBefore = pCamera->GetLook();
     CTerrain::UpdateCamera(NULL, pCamera, 0.02f);
+    EXPECT_EQ(pCamera->GetPosition(), vecBelow);
+    EXPECT_EQ(pCamera->GetLook(), vecLookBefore);
     CTerrain::UpdateCamera(pTerrain.get(), NULL, 0.02f);
 }

@@ -1,10 +1,12 @@
 #include "TerrainTestSupport.h"
 #include "TestDevice.h"
+#include "WinePath.h"
 #include "app/Random.h"
 #include "player/CPlayer.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -56,6 +58,48 @@ TEST(CTerrainPlacement, TheFirstBuildFromStateOneStartsWithTheKnownTree)
     EXPECT_EQ(Tree.size, 434.0f);   // 6334 % 300 + 400
     EXPECT_EQ(Tree.type, 1) << "26500 is even";
     EXPECT_EQ(Tree.y, 910.0f) << "50 units deep in the ground";
+}
+
+TEST(CTerrainPlacement, FromStateOneASmallMapGivesTheKnownFirstRecordOfEachKind)
+{
+    // 37 x 37 samples, 448 units per cell, one block drawing up to 16128: land at 1600 in columns 0 to
+    // 18, ground at 160 from column 19 on, so a try's x decides it and a swapped x and z shows. The
+    // records were worked out apart from the program, by this computation of the placement rules:
+    //   s = 1; r() = (s := s * 214013 + 2531011 mod 2^32) >> 16 & 0x7FFF
+    //   h(x, z) = 0 with x or z at 16128 or more, else 1600 - 1440 * clamp(x / 448 - 18, 0, 1)
+    //   trees 0..998: x = r() % 1644 * 10, z likewise, size = r() % 300 + 400;
+    //       if h > 900 and outside the lots: type = (r() % 2 == 0 ? 1 : 3), y = h - 50
+    //   tree 999: size = r() % 300 + 400
+    //   weeds, each until placed: x, z as trees, size = r() % 50 + 40; a try past 16128 is skipped;
+    //       if h < 770 and outside the lots: type = (r() % 2 == 0 ? 1 : 2), y = h - 25
+    //   2000 drops: x = r() % 2000 + 500, z likewise, y = r() % 2000 + 1700
+    //   250 birds: x = r() % 10000 * 10 - 40000, z likewise, size = r() % 100 + 100,
+    //       y = r() % 3000 + 29000, heading = target = r() % 360
+    //   flowers: x = r() % 1500 + 700, z likewise, size = r() % 3 + 4;
+    //       if h > 900 and outside the lots: type = r() % 3 + 1, y = h + 1
+    // Tree tries 1 (10850, 9280) and 2 (14100, 6580) fall on low ground and draw no type.
+    SeedRandom15(1);
+    std::unique_ptr<CTerrain> pTerrain = LoadTerrain(37, 37, [](ULONG nX, ULONG) { return (BYTE)(nX <= 18 ? 100 : 10); });
+    ASSERT_NE(pTerrain, nullptr);
+    ASSERT_EQ(pTerrain->m_vecScale.x, 448.0f);
+
+    struct Case { const char *pszWhat; CPlant Actual, Expected; };
+    const Case cases[] = {
+        { "tree 0",                  pTerrain->m_Trees[0],   {   410.0f, 1550.0f, 3830.0f, 1, 434.0f } },
+        { "tree 1, rejected",        pTerrain->m_Trees[1],   {     0.0f,    0.0f,    0.0f, 0,   0.0f } },
+        { "tree 3, after two rejects", pTerrain->m_Trees[3], {  7730.0f, 1550.0f, 1970.0f, 3, 581.0f } },
+        { "the first weed",          pTerrain->m_Weeds[0],   { 12990.0f,  135.0f, 6840.0f, 2,  46.0f } },
+        { "the first flower",        pTerrain->m_Flowers[0], {   866.0f, 1601.0f,  958.0f, 2,   4.0f } },
+    };
+    for (const Case &c : cases)
+        EXPECT_TRUE(SamePlant(c.Actual, c.Expected)) << c.pszWhat << " is {" << c.Actual.x << ", " << c.Actual.y
+            << ", " << c.Actual.z << ", " << c.Actual.type << ", " << c.Actual.size << "}";
+    EXPECT_EQ(pTerrain->m_vecRain[0], D3DXVECTOR3(594.0f, 2238.0f, 2013.0f)) << "drop 0";
+    const CBird &Bird = pTerrain->m_Birds[0];
+    EXPECT_TRUE(Bird.x == 32260.0f && Bird.y == 29246.0f && Bird.z == -14260.0f && Bird.heading == 285.0f &&
+                Bird.size == 189.0f && Bird.target == 285.0f)
+        << "bird 0 is {" << Bird.x << ", " << Bird.y << ", " << Bird.z << ", " << Bird.heading << ", " << Bird.size
+        << ", " << Bird.target << "}";
 }
 
 TEST(CTerrainPlacement, OneStateAndMapGiveTheSameSceneryInEveryBuild)
@@ -119,6 +163,30 @@ TEST(CTerrainPlacement, OneStateAndMapGiveTheSameSceneryInEveryBuild)
         if (Flower.type == 0) continue;
         ASSERT_TRUE(Flower.x >= 700.0f && Flower.x <= 2199.0f && Flower.z >= 700.0f && Flower.z <= 2199.0f);
     }
+}
+
+TEST(CTerrainPlacement, OnTheGeneratedMapEveryTreeStandsOnTheDrawnGround)
+{
+    // The blocks draw the ground up to 16128 in x and z; the tries reach 16430.
+    std::vector<BYTE> Samples(257 * 257);
+    FILE *pFile = fopen(WinePath(std::string(ULVAR_RUN_DIR) + "/Data/HeightMap.raw").c_str(), "rb");
+    ASSERT_NE(pFile, nullptr);
+    ASSERT_EQ(fread(Samples.data(), 1, Samples.size(), pFile), Samples.size());
+    fclose(pFile);
+
+    SeedRandom15(1);
+    std::unique_ptr<CTerrain> pTerrain =
+        LoadTerrain(257, 257, [&](ULONG nX, ULONG nZ) { return Samples[nZ * 257 + nX]; });
+    ASSERT_NE(pTerrain, nullptr);
+    int nTrees = 0;
+    for (const CPlant &Tree : pTerrain->m_Trees)
+    {
+        if (Tree.type == 0) continue;
+        ++nTrees;
+        EXPECT_LE(Tree.x, 16128.0f) << "tree at " << Tree.x << ", " << Tree.z;
+        EXPECT_LE(Tree.z, 16128.0f) << "tree at " << Tree.x << ", " << Tree.z;
+    }
+    EXPECT_GT(nTrees, 300) << "the generated land still grows a forest";
 }
 
 TEST(CTerrainPlacement, BuildingLotsExcludeTheirInsideOnly)
