@@ -49,14 +49,14 @@ namespace
     // Runs the synthesiser with its WAV going to a pipe; false when it cannot start or fails.
     bool RunSynthesiser(const std::vector<std::string> &Arguments, std::vector<uint8_t> &Output)
     {
+        // Close-on-exec, so that a synthesiser started by another writer thread at the same moment does
+        // not hold this pipe open and keep its end of file from coming.
         int nPipe[2];
-        if (pipe(nPipe) != 0)
+        if (pipe2(nPipe, O_CLOEXEC) != 0)
             return false;
         posix_spawn_file_actions_t Actions;
         posix_spawn_file_actions_init(&Actions);
         posix_spawn_file_actions_adddup2(&Actions, nPipe[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&Actions, nPipe[0]);
-        posix_spawn_file_actions_addclose(&Actions, nPipe[1]);
         posix_spawn_file_actions_addopen(&Actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
         std::vector<char *> Argv;
@@ -68,14 +68,24 @@ namespace
         posix_spawn_file_actions_destroy(&Actions);
         close(nPipe[1]);
 
-        uint8_t Buffer[65536];
-        ssize_t nRead;
-        while (nSpawned == 0 && ((nRead = read(nPipe[0], Buffer, sizeof(Buffer))) > 0 || (nRead < 0 && errno == EINTR)))
-            if (nRead > 0)
-                Output.insert(Output.end(), Buffer, Buffer + nRead);
-        close(nPipe[0]);
         if (nSpawned != 0)
+        {
+            close(nPipe[0]);
             return false;
+        }
+
+        uint8_t Buffer[65536];
+        for (;;)
+        {
+            ssize_t nRead = read(nPipe[0], Buffer, sizeof(Buffer));
+            if (nRead < 0 && errno == EINTR)
+                continue;
+            if (nRead <= 0)
+                break;
+            Output.insert(Output.end(), Buffer, Buffer + nRead);
+        }
+        close(nPipe[0]);
+
         int nStatus = 0;
         while (waitpid(nChild, &nStatus, 0) < 0 && errno == EINTR)
             ;

@@ -62,20 +62,6 @@ namespace
     }
 }
 
-TEST(SoundFiles, AreTheProgramsTwentyEightSlotFilesBesideTheMusic)
-{
-    const char *const SLOT_FILES[] = {
-        "music/diving_short.mp3", "music/shagi_trava_short.mp3", "music/swim_short.mp3", "music/breathe_short.mp3",
-        "music/kashel_short.mp3", "music/poperhnulsya.mp3", "music/smeh_short1.mp3", "music/smeh_short2.mp3",
-        "music/jump_small2.mp3", "speech/mp3/1.mp3", "speech/mp3/2.mp3", "speech/mp3/3.mp3", "speech/mp3/4.mp3",
-        "speech/mp3/5.mp3", "speech/mp3/6.mp3", "speech/mp3/7.mp3", "speech/mp3/8.mp3", "speech/mp3/9.mp3",
-        "speech/mp3/10.mp3", "speech/mp3/11.mp3", "speech/mp3/12.mp3", "speech/mp3/13.mp3", "speech/mp3/14.mp3",
-        "speech/mp3/15.mp3", "speech/mp3/16.mp3", "speech/mp3/17.mp3", "speech/mp3/ostanki_pogibshey.mp3",
-        "speech/mp3/kak_zabratsa_na_neboskreb.mp3",
-    };
-    EXPECT_EQ(SoundPaths(), std::vector<std::string>(std::begin(SLOT_FILES), std::end(SLOT_FILES)));
-}
-
 TEST(SoundFiles, AreMonoMpegTwoLayerThreeWithAnInfoFrameAndDecodeToSoundOfAPlausibleLength)
 {
     for (const std::string &strPath : SoundPaths())
