@@ -9,6 +9,8 @@
 #include "Music.h"
 #include "SceneryTextures.h"
 #include "SkyBox.h"
+#include "Sounds.h"
+#include "Speech.h"
 #include "TerrainTextures.h"
 #include "WallTextures.h"
 
@@ -50,8 +52,16 @@ namespace
         };
         Jobs.insert(Jobs.end(), std::begin(TEXTURES), std::end(TEXTURES));
 
-        // The sound effects (music/*.mp3) and the spoken phrases (speech/mp3/*.mp3) belong here, each a
-        // writer like WriteMusic that makes its sound and hands it to WriteMp3.
+        for (size_t i = 0; i < SOUND_EFFECT_COUNT; ++i)
+        {
+            const CSoundEffect &Effect = SOUND_EFFECTS[i];
+            Jobs.push_back({ Effect.pszPath, [&Effect](const std::string &strPath) { return WriteSoundEffect(Effect, strPath); } });
+        }
+        for (size_t i = 0; i < PHRASE_COUNT; ++i)
+        {
+            const CPhrase &Phrase = PHRASES[i];
+            Jobs.push_back({ Phrase.pszPath, [&Phrase](const std::string &strPath) { return WritePhrase(Phrase, strPath); } });
+        }
         return Jobs;
     }
 }

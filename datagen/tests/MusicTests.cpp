@@ -1,47 +1,12 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <lame/lame.h>
 
 #include "Music.h"
 #include "TestDataSet.h"
 
 namespace
 {
-    // The MP3 decoded as a decoder that knows nothing of encoder delay or padding does it (as the
-    // program's does): every frame's samples, in order.
-    CStereo DecodeMp3(const std::vector<uint8_t> &Mp3)
-    {
-        CStereo Sound;
-        hip_t pHip = hip_decode_init();
-        std::vector<short> Left(1152), Right(1152);
-        for (size_t nAt = 0; nAt <= Mp3.size(); nAt += 4096)
-        {
-            // Hand over the next bytes, then take the frames they completed, one at a time.
-            size_t nCount = std::min<size_t>(4096, Mp3.size() - nAt);
-            unsigned char *pBytes = nCount ? const_cast<unsigned char *>(Mp3.data() + nAt) : nullptr;
-            for (int nSamples = hip_decode1(pHip, pBytes, nCount, Left.data(), Right.data()); nSamples > 0;
-                 nSamples = hip_decode1(pHip, nullptr, 0, Left.data(), Right.data()))
-                for (int i = 0; i < nSamples; ++i)
-                {
-                    Sound.Left.push_back(Left[i] / 32768.0f);
-                    Sound.Right.push_back(Right[i] / 32768.0f);
-                }
-            if (nCount == 0)
-                break;
-        }
-        hip_decode_exit(pHip);
-        return Sound;
-    }
-
-    float Rms(const CStereo &s, size_t nFirst, size_t nCount)
-    {
-        double fSum = 0.0;
-        for (size_t i = nFirst; i < nFirst + nCount; ++i)
-            fSum += s.Left[i] * s.Left[i] + s.Right[i] * s.Right[i];
-        return float(std::sqrt(fSum / (2.0 * nCount)));
-    }
-
     const std::vector<uint8_t> &MusicFile()
     {
         static const std::vector<uint8_t> Mp3 = ReadFile(DataDir() + "/music/1.mp3");

@@ -1,9 +1,11 @@
 #include "TestDataSet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <lame/lame.h>
 #include <map>
 #include <stb_image.h>
 
@@ -37,6 +39,34 @@ const CExpectedFile EXPECTED_FILES[] = {
     { "Data/SkyBox_Top.jpg",            false },
     { "Data/SkyBox_Bottom.jpg",         false },
     { "music/1.mp3",                    false },
+    { "music/diving_short.mp3",         false },
+    { "music/shagi_trava_short.mp3",    false },
+    { "music/swim_short.mp3",           false },
+    { "music/breathe_short.mp3",        false },
+    { "music/kashel_short.mp3",         false },
+    { "music/poperhnulsya.mp3",         false },
+    { "music/smeh_short1.mp3",          false },
+    { "music/smeh_short2.mp3",          false },
+    { "music/jump_small2.mp3",          false },
+    { "speech/mp3/1.mp3",               false },
+    { "speech/mp3/2.mp3",               false },
+    { "speech/mp3/3.mp3",               false },
+    { "speech/mp3/4.mp3",               false },
+    { "speech/mp3/5.mp3",               false },
+    { "speech/mp3/6.mp3",               false },
+    { "speech/mp3/7.mp3",               false },
+    { "speech/mp3/8.mp3",               false },
+    { "speech/mp3/9.mp3",               false },
+    { "speech/mp3/10.mp3",              false },
+    { "speech/mp3/11.mp3",              false },
+    { "speech/mp3/12.mp3",              false },
+    { "speech/mp3/13.mp3",              false },
+    { "speech/mp3/14.mp3",              false },
+    { "speech/mp3/15.mp3",              false },
+    { "speech/mp3/16.mp3",              false },
+    { "speech/mp3/17.mp3",              false },
+    { "speech/mp3/ostanki_pogibshey.mp3",         false },
+    { "speech/mp3/kak_zabratsa_na_neboskreb.mp3", false },
 };
 const size_t EXPECTED_FILE_COUNT = sizeof(EXPECTED_FILES) / sizeof(EXPECTED_FILES[0]);
 
@@ -113,6 +143,41 @@ bool DecodeImage(const std::string &strPath, CDecodedImage &Image)
     Image.Rgba.assign(pPixels, pPixels + size_t(Image.nWidth) * Image.nHeight * 4);
     stbi_image_free(pPixels);
     return true;
+}
+
+CStereo DecodeMp3(const std::vector<uint8_t> &Mp3, int *pnSampleRate)
+{
+    // The decoder takes the whole stream at once and gives one frame a call. A call that gives nothing
+    // has read a header, skipped an information frame or run out; a few in a row mean the end.
+    const int EMPTY_CALLS_AT_THE_END = 4;
+    CStereo Sound;
+    hip_t pHip = hip_decode_init();
+    std::vector<short> Left(1152), Right(1152);
+    mp3data_struct Info = {};
+    int nSamples = hip_decode1_headers(pHip, const_cast<unsigned char *>(Mp3.data()), Mp3.size(), Left.data(),
+                                       Right.data(), &Info);
+    for (int nEmpty = 0; nSamples >= 0 && nEmpty < EMPTY_CALLS_AT_THE_END;
+         nSamples = hip_decode1_headers(pHip, nullptr, 0, Left.data(), Right.data(), &Info))
+    {
+        nEmpty = nSamples > 0 ? 0 : nEmpty + 1;
+        for (int i = 0; i < nSamples; ++i)
+        {
+            Sound.Left.push_back(Left[i] / 32768.0f);
+            Sound.Right.push_back((Info.stereo == 2 ? Right[i] : Left[i]) / 32768.0f);
+        }
+    }
+    hip_decode_exit(pHip);
+    if (pnSampleRate)
+        *pnSampleRate = Info.header_parsed ? Info.samplerate : 0;
+    return Sound;
+}
+
+float Rms(const CStereo &Sound, size_t nFirst, size_t nCount)
+{
+    double fSum = 0.0;
+    for (size_t i = nFirst; i < nFirst + nCount; ++i)
+        fSum += Sound.Left[i] * Sound.Left[i] + Sound.Right[i] * Sound.Right[i];
+    return nCount ? float(std::sqrt(fSum / (2.0 * nCount))) : 0.0f;
 }
 
 TEST(DataSet, WritesExactlyTheProgramsFilesAndTheSameBytesOnEveryRun)

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Mp3Encoder.h"
+
 // The data set the tests look at, written once per test run into a fresh temporary folder.
 const std::string &DataDir();
 
@@ -28,3 +30,11 @@ struct CExpectedFile
 };
 extern const CExpectedFile EXPECTED_FILES[];
 extern const size_t EXPECTED_FILE_COUNT;
+
+// An MP3 decoded as a decoder that knows nothing of encoder delay or padding does it: every frame's
+// samples, in order (LAME's information frame, which holds none, gives none). Mono comes out on both
+// channels. pnSampleRate, when given, receives the stream's rate.
+CStereo DecodeMp3(const std::vector<uint8_t> &Mp3, int *pnSampleRate = nullptr);
+
+// Root mean square over both channels of nCount samples from nFirst on.
+float Rms(const CStereo &Sound, size_t nFirst, size_t nCount);
