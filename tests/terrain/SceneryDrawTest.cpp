@@ -7,14 +7,6 @@
 
 namespace {
 
-// A player set down anywhere, also outside the walkable square, with its first-person camera.
-class CTestPlayer : public CPlayer
-{
-public:
-    CTestPlayer() { SwitchCamera(CAM_FIRST_PERSON); }
-    void Place(const D3DXVECTOR3 &vecPosition) { m_vecPos = vecPosition; }
-};
-
 std::unique_ptr<CTerrain> FlatTerrain()
 {
     return LoadTerrain(37, 37, [](ULONG, ULONG) { return (BYTE)60; });
