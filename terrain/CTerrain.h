@@ -1,5 +1,6 @@
 #pragma once
 #include <d3dx9.h>
+#include "app/CVertex.h"
 
 class CMesh;
 class CCamera;
@@ -66,6 +67,18 @@ public:
     void         SortBirds(CCamera *pCamera);
     static bool  IsInBuildingZone(long nX, long nZ);
 
+    void         DrawTree(float fX, float fY, float fZ, long nType, float fSize, CCamera *pCamera);
+    void         DrawWeed(float fX, float fY, float fZ, long nType, float fSize, CCamera *pCamera);
+    void         DrawRainDrop(float fX, float fY, float fZ, CCamera *pCamera);
+    void         DrawFlower(float fX, float fY, float fZ, long nType, float fSize, CCamera *pCamera);
+    void         DrawBird(float fX, float fY, float fZ, long nType, float fSize, float fFlap, float fHeading,
+                          CCamera *pCamera, long nIndex);
+    static D3DXVECTOR3 RotateY(float fX, float fY, float fZ, float fDegrees);
+
+    // Cuts the water quad at the camera's near plane: what lies in front of it, as a fan of at most five
+    // vertices in the quad's winding. Returns the vertex count.
+    static ULONG ClipToNearPlane(const D3DXPLANE &NearPlane, const CVertex (&vecQuad)[4], CVertex (&Points)[5]);
+
     D3DXVECTOR3         m_vecScale;         // world units per cell along x and z, per height step along y
     BYTE               *m_pHeightMap;       // m_nMapWidth x m_nMapHeight samples, row by row, owned
     ULONG               m_nMapWidth;        // samples per row (along x)
@@ -106,6 +119,15 @@ private:
     bool         BuildMeshes();
     void         FreeHeightMap();
     void         DrawBlocks(CCamera *pCamera);
+    void         RenderObjects(CCamera *pCamera);
+    void         DrawBuilding(ULONG nBuilding, CVertex (&Points)[5]);
+    void         DrawAboveWater(CCamera *pCamera, CVertex (&Points)[5]);
+    void         DrawUnderWater(CCamera *pCamera);
+    void         DrawWater(CCamera *pCamera, CVertex (&Points)[5]);
+    void         SetStageZeroAlpha();
+    void         BeginSceneryDraw(bool bSetFVF);
+    void         DrawQuad(const CVertex *pPoints);
+    void         DrawBillboard(float fX, float fY, float fZ, float fHalfWidth, float fTop, CCamera *pCamera);
     float        GetGroundHeight(long nX, long nZ) const;
 };
 

@@ -1,4 +1,5 @@
-// The ground's drawing: the blocks the camera sees, with the base and detail textures in one pass or two.
+// The ground's drawing: the blocks the camera sees, with the base and detail textures in one pass or two,
+// followed by the scene pass.
 #include "CTerrain.h"
 #include "TerrainLayout.h"
 #include "app/CMesh.h"
@@ -31,6 +32,8 @@ void CTerrain::Render(CCamera *pCamera)
         m_pD3DDevice->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
         m_pD3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     }
+
+    RenderObjects(pCamera);
 }
 
 // Blocks are the unit of culling: a block the camera sees in part is drawn whole.

@@ -15,6 +15,16 @@
 
 namespace {
 
+// The program's one object, g_GameApp, is linked in through the terrain's scene pass and starts the audio
+// library before main. These tests build objects of their own that start it themselves, so it is freed
+// first, as WinMain frees it at the end.
+class CFreeTheGlobalAudio : public ::testing::Environment
+{
+public:
+    void SetUp() override { BASS_Free(); }
+};
+::testing::Environment *const g_pFreeTheGlobalAudio = ::testing::AddGlobalTestEnvironment(new CFreeTheGlobalAudio);
+
 // An application object built in storage full of garbage, as one outside zero-filled static storage
 // would be. The audio library is freed after it, as WinMain does, so the next one can start it again.
 class CAppOnGarbage

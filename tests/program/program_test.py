@@ -89,14 +89,18 @@ def is_ground(rgb):
 def world_problem(shot, left, top, width, height):
     """What is wrong with the picture of the start in a rectangle of the display, or None. The camera
     looks 25 degrees down over meadow, so the horizon lies about a fifth from the top: the upper band is
-    sky, the lower part textured ground, with no bare back buffer in it."""
+    sky or the green trees that stand in front of it, the lower part textured ground, with no bare back
+    buffer in it."""
     sky = grid(left + width // 4, top + height * 3 // 100, width // 2, height * 5 // 100)
     ground = grid(left, top + height * 70 // 100, width, height * 25 // 100, 16)
-    sky_share = sum(is_sky(pixel(shot, x, y)) for x, y in sky) / len(sky)
+    sky_pixels = [pixel(shot, x, y) for x, y in sky]
+    sky_share = sum(is_sky(p) or is_ground(p) for p in sky_pixels) / len(sky_pixels)
     ground_pixels = [pixel(shot, x, y) for x, y in ground]
     ground_share = sum(is_ground(p) for p in ground_pixels) / len(ground_pixels)
+    if SKY in sky_pixels:
+        return "the back buffer's clear colour shows in the upper band"
     if sky_share < 0.6:
-        return "the upper band is not sky (%.0f%% sky pixels)" % (100 * sky_share)
+        return "the upper band is neither sky nor trees (%.0f%% such pixels)" % (100 * sky_share)
     if SKY in ground_pixels:
         return "the back buffer's clear colour shows in the ground"
     if ground_share < 0.6:

@@ -13,8 +13,8 @@ import tempfile
 import unittest
 
 import program_test
-from program_test import (MENU_BAR_ROWS, STATUS_RE, Program, link_or_copy, program_processes, run, screenshot,
-                          wait_for, world_problem)
+from program_test import (MENU_BAR_ROWS, STATUS_RE, Program, grid, link_or_copy, pixel, program_processes, run,
+                          screenshot, wait_for, world_problem)
 
 WATER_LINE = 864.0      # world units; the start stands on a meadow above it
 
@@ -50,6 +50,46 @@ class SceneStart(unittest.TestCase):
         x, y, width, height = program.geometry()
         top, client_height = y + MENU_BAR_ROWS + 4, height - MENU_BAR_ROWS - 4
         self.assertIsNone(world_problem(screenshot(), x, top, width, client_height))
+
+        program.keys("Escape")
+        self.assertEqual(program.wait_exit(), 0)
+
+
+def run_dir_with_red(test, relatives):
+    """A copy of the run directory in the bed whose listed textures are flat pure red, a colour that
+    nothing else of the world shows."""
+    work_dir = tempfile.mkdtemp(dir=os.environ.get("TESTBED_DIR"))
+    test.addCleanup(shutil.rmtree, work_dir, True)
+    run_copy = os.path.join(work_dir, "run")
+    shutil.copytree(program_test.RUN_DIR, run_copy, copy_function=link_or_copy)
+    for relative in relatives:
+        # The program tells image formats by their content, so a PNG under a .jpg name loads as well.
+        target = os.path.join(run_copy, relative)
+        os.remove(target)
+        run(["convert", "-size", "64x64", "xc:#FF0000", "PNG32:" + target])
+    return run_copy
+
+
+def is_red(rgb):
+    r, g, b = rgb
+    return r > 200 and g < 60 and b < 60
+
+
+class SceneScenery(unittest.TestCase):
+    def test_the_skyscrapers_and_trees_stand_in_the_start_view(self):
+        # The start looks towards building A over the meadow where the trees grow; either may hide the
+        # other, so both are painted red.
+        red = ("Data/skyscraperwall.jpg", "Data/skyscraperwall2.jpg", "Data/tree.png", "Data/tree3.png")
+        program = Program(self, run_dir_with_red(self, red))
+        program.find_window()
+        x, y, width, height = program.geometry()
+        top, client_height = y + MENU_BAR_ROWS + 4, height - MENU_BAR_ROWS - 4
+        points = grid(x, top, width, client_height // 2, 48)
+
+        def red_share():
+            shot = screenshot()
+            return sum(is_red(pixel(shot, px, py)) for px, py in points) / len(points)
+        wait_for("red scenery in the upper half of the view", lambda: red_share() > 0.02, 60, interval=0.5)
 
         program.keys("Escape")
         self.assertEqual(program.wait_exit(), 0)

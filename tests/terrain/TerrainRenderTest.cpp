@@ -130,7 +130,8 @@ TEST(CTerrainRender, BlendsTheDetailInOneOrTwoPassesAndLeavesTheirStates)
 {
     IDirect3DDevice9 *pDevice = GetTestDevice();
     ASSERT_NE(pDevice, nullptr);
-    std::unique_ptr<CTerrain> pTerrain = LoadTerrain(37, 37, [](ULONG nX, ULONG nZ) { return (BYTE)((nX + nZ) % 4); });
+    // Ground above the water line, so the water beneath it does not change the picture.
+    std::unique_ptr<CTerrain> pTerrain = LoadTerrain(37, 37, [](ULONG nX, ULONG nZ) { return (BYTE)(60 + (nX + nZ) % 4); });
     ASSERT_NE(pTerrain, nullptr);
     const float fSide = 36.0f * pTerrain->m_vecScale.x;
 
@@ -149,24 +150,11 @@ TEST(CTerrainRender, BlendsTheDetailInOneOrTwoPassesAndLeavesTheirStates)
         DrawFrame(pDevice, *pTerrain, NULL);
         EXPECT_NEAR(Grey(ReadBackBufferPixel(pDevice, MIDDLE_COLUMN, 120)), c.nGrey, 3) << c.pszWhy;
 
+        // The scene pass that follows the blocks owns the vertex format, stage 0's texture and the blend
+        // factors; what the second pass changes for the blocks alone must be set back.
         EXPECT_EQ(RenderState(pDevice, D3DRS_ALPHABLENDENABLE), (DWORD)FALSE) << c.pszWhy;
         EXPECT_EQ(StageState(pDevice, 0, D3DTSS_TEXCOORDINDEX), 0u) << c.pszWhy;
-        DWORD nFVF = 0;
-        pDevice->GetFVF(&nFVF);
-        EXPECT_EQ(nFVF, 0x202u) << c.pszWhy;
-        if (c.bSinglePass)
-        {
-            EXPECT_EQ(BoundTexture(pDevice, 0), pTerrain->m_pBaseTexture) << c.pszWhy;
-            EXPECT_EQ(BoundTexture(pDevice, 1), pTerrain->m_pDetailTexture) << c.pszWhy;
-            EXPECT_EQ(RenderState(pDevice, D3DRS_SRCBLEND), (DWORD)D3DBLEND_ONE) << c.pszWhy << ": untouched";
-        }
-        else
-        {
-            EXPECT_EQ(BoundTexture(pDevice, 0), pTerrain->m_pDetailTexture) << c.pszWhy;
-            EXPECT_EQ(BoundTexture(pDevice, 1), nullptr) << c.pszWhy;
-            EXPECT_EQ(RenderState(pDevice, D3DRS_SRCBLEND), (DWORD)D3DBLEND_DESTCOLOR) << c.pszWhy;
-            EXPECT_EQ(RenderState(pDevice, D3DRS_DESTBLEND), (DWORD)D3DBLEND_SRCCOLOR) << c.pszWhy;
-        }
+        EXPECT_EQ(BoundTexture(pDevice, 1), c.bSinglePass ? pTerrain->m_pDetailTexture : nullptr) << c.pszWhy;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "terrain/CTerrain.h"
+#include "player/CPlayer.h"
 #include <windows.h>
 #include <functional>
 #include <memory>
@@ -55,4 +56,12 @@ private:
     ULONG                       m_nBlocksX;
     std::vector<CBlockGeometry> m_Blocks;
     std::vector<std::vector<CTriangle>> m_Triangles;
+};
+
+// A player set down anywhere, also outside the walkable square, with its first-person camera.
+class CTestPlayer : public CPlayer
+{
+public:
+    CTestPlayer() { SwitchCamera(CAM_FIRST_PERSON); }
+    void Place(const D3DXVECTOR3 &vecPosition) { m_vecPos = vecPosition; }
 };
