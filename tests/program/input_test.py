@@ -16,7 +16,7 @@ import time
 import unittest
 
 import program_test
-from program_test import (MENU_BAR_ROWS, STATUS_RE, Program, is_sky, link_or_copy, pixel, run, screenshot,
+from program_test import (MENU_BAR_ROWS, STATUS_RE, Program, link_or_copy, pixel, run, screenshot,
                           wait_for)
 
 # The run directory's files that the sound check replaces: the music by silence, the steps on grass by a
@@ -104,18 +104,18 @@ def settled_position(program, timeout=90):
     return wait_for("the position in the title to settle", settled, timeout, interval=0.2)
 
 
-def skyline(shot, left, top, width, height):
-    """For every fourth column of a rectangle, the first row from the top that is not sky: the outline of
-    the hills and mountains against the sky."""
-    outline = []
+def column_profile(shot, left, top, width, height):
+    """For every fourth column of a rectangle, its mean brightness: a picture of the trees, buildings and
+    hills that a turn carries sideways, and that falling rain and flying birds barely change."""
+    profile = []
     for x in range(left, left + width, 4):
-        row = next((y for y in range(top, top + height) if not is_sky(pixel(shot, x, y))), top + height)
-        outline.append(row - top)
-    return outline
+        column = [pixel(shot, x, y) for y in range(top, top + height, 2)]
+        profile.append(sum(r + g + b for r, g, b in column) / (3.0 * len(column)))
+    return profile
 
 
-def skyline_shift(before, after):
-    """The shift, in pixels, that carries the outline before onto the outline after: positive when the
+def profile_shift(before, after):
+    """The shift, in pixels, that carries the profile before onto the profile after: positive when the
     world moved to the left on the screen, as it does when the view turns right."""
     def mismatch(step):
         pairs = [(before[i + step], after[i]) for i in range(len(after)) if 0 <= i + step < len(before)]
@@ -164,17 +164,17 @@ class InputJumpAndTurn(unittest.TestCase):
         x, y, width, height = program.geometry()
         top, client_height = y + MENU_BAR_ROWS + 4, height - MENU_BAR_ROWS - 4
 
-        # The outline of the hills against the sky stays where it is while the player stands, and moves to
+        # The world in the upper half of the view stays where it is while the player stands, and moves to
         # the left while the view turns right.
-        band = client_height // 3
-        still = skyline(screenshot(), x, top, width, band)
+        band = client_height // 2
+        still = column_profile(screenshot(), x, top, width, band)
         time.sleep(1.5)
-        self.assertEqual(skyline_shift(still, skyline(screenshot(), x, top, width, band))[0], 0)
+        self.assertLessEqual(abs(profile_shift(still, column_profile(screenshot(), x, top, width, band))[0]), 4)
         hold(program, "Right")
         time.sleep(3)
         release("Right")
-        shift, mismatch = skyline_shift(still, skyline(screenshot(), x, top, width, band))
-        self.assertGreater(shift, 20, "the outline moved %d pixels (mismatch %.1f rows)" % (shift, mismatch))
+        shift, mismatch = profile_shift(still, column_profile(screenshot(), x, top, width, band))
+        self.assertGreater(shift, 20, "the view moved %d pixels (mismatch %.1f)" % (shift, mismatch))
         self.assertEqual(position(program.title())[:2], rest[:2], "turning does not walk")
 
         hold(program, "j")
