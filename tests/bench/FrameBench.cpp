@@ -2,13 +2,41 @@
 // messages pumped as the message loop does, for a fixed number of frames, and prints how long start-up
 // and the first presented frame took and how many frames per second the loop ran. Then, in single-pass and
 // in multi-pass mode, it sets full frames against empty ones (clear and present only) measured right
-// after them, since software rendering's speed follows the machine's load. Run it from the run
-// directory, where the program finds its data.
+// after them, since software rendering's speed follows the machine's load, and for the full frames it
+// adds the time the program spends outside device calls (input, animation, sorts, clipping) and the
+// number of its own heap allocations. Run it from the run directory, where the program finds its data.
 //   frame_bench [FRAMES [PASS_FRAMES]]
+#include "CDeviceCallTimer.h"
 #include "app/CGameApp.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <x86intrin.h>
+
+// Every allocation of the program goes through these while the benchmark counts.
+namespace {
+bool  g_bCountAllocations = false;
+ULONG g_nAllocations      = 0;
+}
+
+void *operator new(size_t nSize)
+{
+    if (g_bCountAllocations) ++g_nAllocations;
+    void *pMemory = malloc(nSize ? nSize : 1);
+    if (!pMemory) throw std::bad_alloc();
+    return pMemory;
+}
+
+void operator delete(void *pMemory) noexcept
+{
+    free(pMemory);
+}
+
+void operator delete(void *pMemory, size_t) noexcept
+{
+    free(pMemory);
+}
 
 namespace {
 
@@ -82,6 +110,62 @@ double MeasureFrames(void (*pfnFrame)(), int nFrames)
     return nFrames / Seconds(nFrom, Now());
 }
 
+// What the full frames cost the program itself: the time outside device calls and the allocations.
+struct COwnWork
+{
+    double fFramesPerSecond;
+    double fOwnMilliseconds;    // per frame, outside device calls
+    double fDeviceCalls;        // per frame
+    double fCounterReadMilliseconds;
+    ULONG  nAllocations;        // in all the frames
+};
+
+// What one reading of the time-stamp counter costs, in milliseconds: each timed device call makes two.
+double CounterReadMilliseconds(double fCyclesPerSecond)
+{
+    const int nReads = 100000;
+    unsigned long long nSum = 0;
+    const unsigned long long nFrom = __rdtsc();
+    for (int i = 0; i < nReads; i++) nSum += __rdtsc();
+    const unsigned long long nTo = __rdtsc();
+    volatile unsigned long long nKeep = nSum;
+    (void)nKeep;
+    return 1000.0 * (double)(nTo - nFrom) / fCyclesPerSecond / nReads;
+}
+
+COwnWork MeasureOwnWork(int nFrames)
+{
+    COwnWork Work = {};
+    CDeviceCallTimer::s_nCycles = 0;
+    CDeviceCallTimer::s_nCalls = 0;
+    g_nAllocations = 0;
+    LONGLONG nFrom = 0, nTo = 0;
+    unsigned long long nCyclesFrom = 0, nCyclesTo = 0;
+    {
+        CDeviceCallTimer Timer(g_GameApp.m_pD3DDevice);
+        g_bCountAllocations = true;
+        nFrom = Now();
+        nCyclesFrom = __rdtsc();
+        for (int i = 0; i < nFrames; i++)
+        {
+            if (!PumpMessages()) break;
+            RunFullFrame();
+        }
+        nCyclesTo = __rdtsc();
+        nTo = Now();
+        g_bCountAllocations = false;
+    }
+    // The time-stamp counter's rate, taken from the same interval.
+    const double fSeconds = Seconds(nFrom, nTo);
+    const double fCyclesPerSecond = (double)(nCyclesTo - nCyclesFrom) / fSeconds;
+    Work.fFramesPerSecond = nFrames / fSeconds;
+    Work.fOwnMilliseconds = 1000.0 * (fSeconds - (double)CDeviceCallTimer::s_nCycles / fCyclesPerSecond) / nFrames;
+    Work.fDeviceCalls     = (double)CDeviceCallTimer::s_nCalls / nFrames;
+    Work.fCounterReadMilliseconds = CounterReadMilliseconds(fCyclesPerSecond);
+    Work.nAllocations     = g_nAllocations;
+    return Work;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -90,7 +174,12 @@ int main(int argc, char **argv)
     const int nPassFrames = (argc > 2) ? atoi(argv[2]) : DEFAULT_PASS_FRAMES;
     const LONGLONG nStart = Now();
 
-    if (!g_GameApp.InitInstance(GetModuleHandleA(NULL), NULL, SW_SHOW))
+    // Start-up allocates (meshes, the camera, the enumeration), which also shows that the count works.
+    g_bCountAllocations = true;
+    const bool bStarted = g_GameApp.InitInstance(GetModuleHandleA(NULL), NULL, SW_SHOW);
+    g_bCountAllocations = false;
+    const ULONG nStartUpAllocations = g_nAllocations;
+    if (!bStarted)
     {
         fprintf(stderr, "frame_bench: start-up failed\n");
         return 1;
@@ -121,7 +210,8 @@ int main(int argc, char **argv)
     const double fLoop = Seconds(nLoopStart, nLoopEnd);
     printf("frame_bench: %d frames, client area %lu x %lu, %s\n", nDone, g_GameApp.m_nViewWidth,
            g_GameApp.m_nViewHeight, g_GameApp.m_D3DSettings.Windowed ? "windowed" : "full screen");
-    printf("start-up:               %8.1f ms\n", 1000.0 * Seconds(nStart, nStarted));
+    printf("start-up:               %8.1f ms, %lu heap allocations\n", 1000.0 * Seconds(nStart, nStarted),
+           nStartUpAllocations);
     printf("first presented frame:  %8.1f ms after start-up began, %.1f ms after the process started\n",
            1000.0 * Seconds(nStart, nFirstFrame), fSinceProcessStart);
     printf("frames per second:      %8.1f (%.3f ms per frame)\n", nDone / fLoop, 1000.0 * fLoop / nDone);
@@ -142,6 +232,12 @@ int main(int argc, char **argv)
         printf("%-11s %d frames: full frame %7.1f FPS, empty frame %7.1f FPS, the world %.3f ms per frame\n",
                g_GameApp.m_bSinglePass ? "single pass" : "multi-pass", nPassFrames, fFull, fEmpty,
                1000.0 / fFull - 1000.0 / fEmpty);
+
+        const COwnWork Work = MeasureOwnWork(nPassFrames);
+        printf("            %d timed full frames (%.1f FPS): own work outside device calls %.3f ms per frame, "
+               "%.0f device calls per frame (their counter reads: %.3f ms), %lu heap allocations\n",
+               nPassFrames, Work.fFramesPerSecond, Work.fOwnMilliseconds, Work.fDeviceCalls,
+               2.0 * Work.fDeviceCalls * Work.fCounterReadMilliseconds, Work.nAllocations);
     }
     fflush(stdout);
 

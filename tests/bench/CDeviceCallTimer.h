@@ -1,0 +1,22 @@
+#pragma once
+#include <d3d9.h>
+
+// Times every call the program makes on its device, so that a benchmark can tell the program's own work
+// from the device's. While it lives, the device object's table of methods is replaced by a copy whose
+// entries read the processor's time-stamp counter around the real method (far cheaper than the
+// performance counter, so that tens of thousands of calls a frame are timed without much cost); the device draws as before. Calls that
+// the device makes into itself while one of its methods runs are counted with the outer call.
+class CDeviceCallTimer
+{
+public:
+    explicit CDeviceCallTimer(IDirect3DDevice9 *pDevice);
+    ~CDeviceCallTimer();
+
+    static unsigned long long s_nCycles;  // time-stamp counter cycles spent inside device methods
+    static ULONG              s_nCalls;   // device methods called
+
+private:
+    IDirect3DDevice9 *m_pDevice;
+    void            **m_ppOriginalTable;
+    void             *m_Table[119];     // IDirect3DDevice9 has 119 methods, IUnknown's included
+};
