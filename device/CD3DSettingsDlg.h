@@ -17,7 +17,7 @@ public:
     int                    ShowDialog(CD3DInitialize *pInitialize, CD3DSettings *pSettings, HWND hWndParent);
     CD3DSettings           GetD3DSettings() const;
 
-private:
+protected:
     CD3DSettings::Settings *GetSettings();
 
     static INT_PTR CALLBACK StaticDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -43,6 +43,7 @@ private:
     void                   SelectComboItemData(ULONG nComboID, LPVOID pData);
     void                   ClearCombo(ULONG nComboID);
     bool                   FindComboText(ULONG nComboID, LPCTSTR strText);
+    void                   SelectFirstComboItemIfNone(ULONG nComboID);
 
     CD3DInitialize        *m_pInitialize;   // whose enumeration is shown; not owned, unchanged while the dialog runs
     HWND                   m_hWnd;          // the dialog window, set on WM_INITDIALOG

@@ -47,3 +47,25 @@
 #define ID_ANISOTROPY_16            40043
 #define ID_ANISOTROPY_32            40044
 #define ID_ANISOTROPY_64            40045
+
+// The "Direct3D Settings" dialog and its controls. There is no control 1007: the two radio buttons are
+// checked as the range 1006 to 1008.
+#define IDD_D3DSETTINGS             103
+
+#define IDC_ADAPTER                 1001
+#define IDC_DEVICE                  1002
+#define IDC_ADAPTERFORMAT           1003
+#define IDC_RESOLUTION              1004
+#define IDC_REFRESHRATE             1005
+#define IDC_WINDOWED                1006
+#define IDC_FULLSCREEN              1008
+#define IDC_BACKBUFFERFORMAT        1009
+#define IDC_MULTISAMPLEQUALITY      1010
+#define IDC_DEPTHSTENCILFORMAT      1011
+#define IDC_MULTISAMPLETYPE         1012
+#define IDC_VERTEXPROCESSING        1013
+#define IDC_PRESENTINTERVAL         1014
+
+#ifndef IDC_STATIC
+#define IDC_STATIC                  (-1)
+#endif

@@ -38,6 +38,17 @@ D3DCAPS9 CFakeDirect3D::FullCaps(D3DDEVTYPE DeviceType)
     return Caps;
 }
 
+void CFakeDirect3D::AcceptMultiSampleTypes(const std::map<D3DMULTISAMPLE_TYPE, DWORD> &QualityLevels)
+{
+    m_CheckDeviceMultiSampleType = [QualityLevels](UINT, D3DDEVTYPE, D3DFORMAT, BOOL, D3DMULTISAMPLE_TYPE Type,
+                                                   DWORD *pLevels) {
+        auto it = QualityLevels.find(Type);
+        if (it == QualityLevels.end()) return D3DERR_NOTAVAILABLE;
+        if (pLevels) *pLevels = it->second;
+        return D3D_OK;
+    };
+}
+
 CFakeDirect3D::Adapter *CFakeDirect3D::Find(UINT nAdapter)
 {
     return nAdapter < m_Adapters.size() ? &m_Adapters[nAdapter] : NULL;

@@ -45,6 +45,10 @@ public:
     // device, and every present interval.
     static D3DCAPS9 FullCaps(D3DDEVTYPE DeviceType);
 
+    // Makes CheckDeviceMultiSampleType accept exactly these types, each with its quality-level count,
+    // for every surface format and use.
+    void AcceptMultiSampleTypes(const std::map<D3DMULTISAMPLE_TYPE, DWORD> &QualityLevels);
+
     std::vector<Adapter>  m_Adapters;
     ULONG                 m_nRefCount;          // starts at 1: the creator's reference
     CheckFormatFn         m_CheckDeviceFormat;  // default: D24X8 and D16 as depth-stencil surfaces
