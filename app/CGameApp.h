@@ -57,6 +57,7 @@ public:
     static LRESULT CALLBACK StaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT  WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT  OnCommand(HWND hWnd, WPARAM wParam, LPARAM lParam);   // the menu's commands
+    void     ChangeDevice();    // the settings dialog, then a new device on the same window
 
     bool     BuildScene();      // the terrain, the player's box and the sky box on the current device
     void     ReleaseScene();    // safe to call again

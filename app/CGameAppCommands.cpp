@@ -1,7 +1,11 @@
-// The commands of the main window's menu: Exit, the three cameras with their mode presets, and the render
-// settings, which are only stored here and then checked and sent to the device with all the others.
+// The commands of the main window's menu: Change Device, which re-creates the device on the same window
+// with the settings chosen in the "Direct3D Settings" dialog; Exit; the three cameras with their mode
+// presets; and the render settings, which are only stored here and then checked and sent to the device
+// with all the others.
 #include "app/CGameApp.h"
 
+#include "device/CD3DSettingsDlg.h"
+#include "device/CMyD3DInit.h"
 #include "resources/resource.h"
 
 namespace {
@@ -116,10 +120,60 @@ LRESULT CGameApp::OnCommand(HWND hWnd, WPARAM wParam, LPARAM lParam)
     }
 
     const CAMERA_PRESET *pPreset = FindCameraPreset(nCommand);
-    if (pPreset != NULL)
+    if (nCommand == ID_FILE_CHANGEDEVICE)
+        ChangeDevice();
+    else if (pPreset != NULL)
         SelectCamera(*this, *pPreset);
     else if (StoreRenderSetting(*this, nCommand))
         ApplyRenderStates();   // checks the new value against the device and moves the menu's checks
 
     return DefWindowProcA(hWnd, WM_COMMAND, wParam, lParam);
+}
+
+void CGameApp::ChangeDevice()
+{
+    // Both live for this change only: the machine is enumerated afresh every time.
+    CMyD3DInit      Initialize;
+    CD3DSettingsDlg SettingsDlg;
+
+    if (FAILED(Initialize.Enumerate(m_pD3D)))
+    {
+        MessageBoxA(m_hWnd, ENUMERATION_TEXT, FATAL_CAPTION, MB_ICONSTOP);
+        PostQuitMessage(0);
+        return;
+    }
+
+    // The dialog starts from the settings in force. Cancel, Escape and the close box change nothing.
+    if (SettingsDlg.ShowDialog(&Initialize, &m_D3DSettings, NULL) != IDOK) return;
+    m_D3DSettings = SettingsDlg.GetD3DSettings();
+
+    // Without a device of ours, the resizes of the restyle below do not reset anything. The scene still
+    // holds the old device until the rebuild releases it.
+    if (m_pD3DDevice != NULL) m_pD3DDevice->Release();
+    m_pD3DDevice = NULL;
+
+    if (FAILED(Initialize.CreateDisplay(m_D3DSettings, 0, m_hWnd, NULL, NULL, CW_USEDEFAULT, CW_USEDEFAULT, NULL)))
+    {
+        MessageBoxA(m_hWnd, DEVICE_CREATE_TEXT, FATAL_CAPTION, MB_ICONSTOP);
+        PostQuitMessage(0);
+        return;
+    }
+    m_pD3DDevice = Initialize.GetDirect3DDevice();
+
+    // A device lost before the change is gone with it; the new one is not lost, and a flag left set would
+    // stop every frame for good, since the new device never asks to be reset.
+    m_bLostDevice = false;
+
+    // The full-screen restyle took the menu away.
+    if (m_D3DSettings.Windowed) SetMenu(m_hWnd, m_hMenu);
+
+    // A scene that cannot be rebuilt ends the program as a failed start-up does, before any frame draws
+    // with what the old device left behind.
+    if (!BuildScene())
+    {
+        PostQuitMessage(0);
+        return;
+    }
+
+    ApplyRenderStates();
 }
