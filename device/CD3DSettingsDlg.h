@@ -18,7 +18,8 @@ public:
     CD3DSettings           GetD3DSettings() const;
 
 protected:
-    CD3DSettings::Settings *GetSettings();
+    // The dialog's own machinery, open to a derived dialog that drives or inspects its lists.
+    CD3DSettings::Settings *GetSettings();   // the active block of the copy
 
     static INT_PTR CALLBACK StaticDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     BOOL                   DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);

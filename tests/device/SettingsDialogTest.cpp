@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "tests/support/CFakeDirect3D.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -421,5 +422,274 @@ TEST(SettingsDialog, CancelEscapeAndTheCloseBoxReturnCancelAndLeaveTheCallersRec
         // The dialog's own copy keeps the abandoned edits: only a caller that got IDOK takes it.
         EXPECT_FALSE(Dlg.GetD3DSettings().Windowed);
         EXPECT_EQ(Dlg.GetD3DSettings().FullscreenSettings.DeviceType, REF);
+    }
+}
+
+TEST(SettingsDialog, EdgeCasesOfTheRefills)
+{
+    const std::string LONG_254(254, 'w'), LONG_255(255, 'w');
+    struct Case
+    {
+        const char                                *pszWhy;
+        std::function<void(CFakeDirect3D &)>       Machine;    // changes to the machine before the enumeration
+        std::function<void(CD3DInitialize &)>      Records;    // changes to the records after it
+        const CD3DSettings                        *pSettings;  // NULL: opened without a record
+        std::vector<Step>                          Steps;      // the last one ends the dialog
+        std::function<void(const CD3DSettings &)>  Check;      // the dialog's copy after OK
+    };
+    const CD3DSettings Full = FullScreenRecord(), Windowed = WindowedRecord();
+    CD3DSettings DefaultInterval = WindowedRecord();
+    DefaultInterval.WindowedSettings.PresentInterval   = DEF;
+    DefaultInterval.FullscreenSettings.PresentInterval = TWO;
+    CD3DSettings WindowedOnRef = WindowedRecord();
+    WindowedOnRef.WindowedSettings.DeviceType = REF;
+
+    const Case cases[] = {
+        { "opened without a record: windowed on adapter 0's desktop, stored zeros kept where they are items",
+          nullptr, nullptr, NULL,
+          { [](CProbeDlg &d) {
+                HWND h = d.Window();
+                EXPECT_TRUE(IsChecked(h, IDC_WINDOWED));
+                EXPECT_LIST(h, IDC_DEVICE, (Texts{ "D3DDEVTYPE_HAL", "D3DDEVTYPE_REF" }), "D3DDEVTYPE_HAL");
+                EXPECT_LIST(h, IDC_ADAPTERFORMAT, (Texts{ "D3DFMT_X8R8G8B8" }), "D3DFMT_X8R8G8B8");
+                EXPECT_LIST(h, IDC_RESOLUTION, (Texts{ "1280 x 800" }), "1280 x 800");
+                EXPECT_LIST(h, IDC_REFRESHRATE, (Texts{ "60 Hz" }), "60 Hz");
+                EXPECT_EQ(ReadList(h, IDC_BACKBUFFERFORMAT).Selected, "D3DFMT_A8R8G8B8");
+                EXPECT_EQ(ReadList(h, IDC_DEPTHSTENCILFORMAT).Selected, "D3DFMT_D24X8");
+                EXPECT_EQ(ReadList(h, IDC_MULTISAMPLETYPE).Selected, "D3DMULTISAMPLE_NONE");
+                EXPECT_LIST(h, IDC_MULTISAMPLEQUALITY, (Texts{ "0" }), "0");
+                EXPECT_EQ(ReadList(h, IDC_VERTEXPROCESSING).Selected, "PURE_HARDWARE_VP");
+                EXPECT_EQ(ReadList(h, IDC_PRESENTINTERVAL).Selected, "D3DPRESENT_INTERVAL_DEFAULT");
+                Click(h, IDOK);
+          } },
+          [](const CD3DSettings &r) {
+                EXPECT_TRUE(r.Windowed);
+                EXPECT_BLOCK(r.WindowedSettings, Block(0, DESKTOP, HAL, A8, D3DFMT_D24X8, D3DMULTISAMPLE_NONE, 0,
+                                                       PURE_HARDWARE_VP, DEF));
+                const CD3DSettings::Settings Zero = {};
+                EXPECT_BLOCK(r.FullscreenSettings, Zero);
+          } },
+
+        { "a stored D3DPRESENT_INTERVAL_DEFAULT (data 0) stays selected behind IMMEDIATE through every refill",
+          nullptr, nullptr, &DefaultInterval,
+          { [](CProbeDlg &d) {
+                EXPECT_EQ(ReadList(d.Window(), IDC_PRESENTINTERVAL).Selected, "D3DPRESENT_INTERVAL_DEFAULT");
+                Choose(d.Window(), IDC_BACKBUFFERFORMAT, "D3DFMT_A8R8G8B8");
+            },
+            [](CProbeDlg &d) {
+                EXPECT_EQ(ReadList(d.Window(), IDC_PRESENTINTERVAL).Selected, "D3DPRESENT_INTERVAL_DEFAULT");
+                Choose(d.Window(), IDC_DEVICE, "D3DDEVTYPE_REF");
+            },
+            [](CProbeDlg &d) {
+                EXPECT_EQ(ReadList(d.Window(), IDC_PRESENTINTERVAL).Selected, "D3DPRESENT_INTERVAL_DEFAULT");
+                Click(d.Window(), IDC_FULLSCREEN);
+            },
+            [](CProbeDlg &d) {
+                // The full-screen block keeps its own stored interval.
+                EXPECT_EQ(ReadList(d.Window(), IDC_PRESENTINTERVAL).Selected, "D3DPRESENT_INTERVAL_TWO");
+                Click(d.Window(), IDOK);
+          } },
+          [](const CD3DSettings &r) {
+                EXPECT_EQ(r.WindowedSettings.PresentInterval, DEF);
+                EXPECT_EQ(r.FullscreenSettings.PresentInterval, TWO);
+          } },
+
+        { "a device without a windowed combination: Windowed disabled, full screen checked, the copy switches",
+          [](CFakeDirect3D &D3D) {
+                auto &Combinations = D3D.m_Adapters[0].Combinations;
+                Combinations.erase(std::remove_if(Combinations.begin(), Combinations.end(),
+                    [](const CFakeDirect3D::Combination &c) { return c.DeviceType == REF && c.Windowed; }),
+                    Combinations.end());
+          },
+          nullptr, &WindowedOnRef,
+          { [](CProbeDlg &d) {
+                HWND h = d.Window();
+                EXPECT_FALSE(IsEnabled(h, IDC_WINDOWED));
+                EXPECT_FALSE(IsChecked(h, IDC_WINDOWED));
+                EXPECT_TRUE(IsEnabled(h, IDC_FULLSCREEN) && IsChecked(h, IDC_FULLSCREEN));
+                EXPECT_EQ(ReadList(h, IDC_DEVICE).Selected, "D3DDEVTYPE_REF");
+                EXPECT_TRUE(ReadList(h, IDC_ADAPTERFORMAT).bEnabled);
+                Click(h, IDOK);
+          } },
+          [&WindowedOnRef](const CD3DSettings &r) {
+                EXPECT_FALSE(r.Windowed);
+                CD3DSettings::Settings Expected = WindowedOnRef.FullscreenSettings;
+                Expected.DeviceType = REF;
+                EXPECT_BLOCK(r.FullscreenSettings, Expected);
+                EXPECT_BLOCK(r.WindowedSettings, WindowedOnRef.WindowedSettings);
+          } },
+
+        { "windowed: one disabled item each; resolution and rate notices change nothing, the format's refills",
+          nullptr, nullptr, &Windowed,
+          { [](CProbeDlg &d) {
+                HWND h = d.Window();
+                for (int nID : { IDC_ADAPTERFORMAT, IDC_RESOLUTION, IDC_REFRESHRATE })
+                {
+                    const ListState List = ReadList(h, nID);
+                    EXPECT_EQ(List.Texts.size(), 1u) << nID;
+                    EXPECT_FALSE(List.bEnabled) << nID;
+                }
+                EXPECT_EQ(ReadList(h, IDC_REFRESHRATE).Data, (std::vector<ULONG>{ 60 }));
+
+                // With nothing selected a storing handler would store zeros.
+                SendDlgItemMessageA(h, IDC_RESOLUTION, CB_SETCURSEL, (WPARAM)-1, 0);
+                SendDlgItemMessageA(h, IDC_REFRESHRATE, CB_SETCURSEL, (WPARAM)-1, 0);
+                Notify(h, IDC_RESOLUTION);
+                Notify(h, IDC_REFRESHRATE);
+
+                SendDlgItemMessageA(h, IDC_BACKBUFFERFORMAT, CB_SETCURSEL, 0, 0);
+                Notify(h, IDC_ADAPTERFORMAT);
+            },
+            [](CProbeDlg &d) {
+                EXPECT_EQ(ReadList(d.Window(), IDC_BACKBUFFERFORMAT).Selected, "D3DFMT_X8R8G8B8") << "not refilled";
+                EXPECT_EQ(ReadList(d.Window(), IDC_RESOLUTION).Selected, "(none)");
+                Click(d.Window(), IDOK);
+          } },
+          [&Windowed](const CD3DSettings &r) { EXPECT_BLOCK(r.WindowedSettings, Windowed.WindowedSettings); } },
+
+        { "full screen lists each adapter format once, also one that only windowed combinations carry",
+          [](CFakeDirect3D &D3D) {
+                for (CFakeDirect3D::Combination &c : D3D.m_Adapters[0].Combinations)
+                    if (c.AdapterFormat == X1) c.Windowed = WIN;
+          },
+          nullptr, &Full,
+          { [](CProbeDlg &d) {
+                HWND h = d.Window();
+                EXPECT_LIST(h, IDC_ADAPTERFORMAT, (Texts{ "D3DFMT_X8R8G8B8", "D3DFMT_X1R5G5B5" }), "D3DFMT_X8R8G8B8");
+                EXPECT_TRUE(ReadList(h, IDC_ADAPTERFORMAT).bEnabled);
+                Choose(h, IDC_ADAPTERFORMAT, "D3DFMT_X1R5G5B5");
+            },
+            [](CProbeDlg &d) {
+                // No full-screen combination in that format: the lists below keep what they showed.
+                HWND h = d.Window();
+                EXPECT_LIST(h, IDC_RESOLUTION, (Texts{ "800 x 600" }), "800 x 600");
+                EXPECT_LIST(h, IDC_BACKBUFFERFORMAT, Texts{}, "(none)");
+                EXPECT_EQ(ReadList(h, IDC_DEPTHSTENCILFORMAT).Selected, "D3DFMT_D16");
+                Click(h, IDOK);
+          } },
+          [](const CD3DSettings &r) {
+                EXPECT_BLOCK(r.FullscreenSettings, Block(0, MakeMode(800, 600, 60, X1), HAL, X8, D3DFMT_D16,
+                                                         D3DMULTISAMPLE_NONE, 0, HARDWARE_VP, ONE));
+          } },
+
+        { "an adapter format without display modes leaves the resolutions empty and the stored size and rate",
+          nullptr,
+          [](CD3DInitialize &Init) {
+                std::vector<D3DDISPLAYMODE> &Modes = Init.GetAdapter(0)->Modes;
+                Modes.erase(std::remove_if(Modes.begin(), Modes.end(),
+                                           [](const D3DDISPLAYMODE &m) { return m.Format == X1; }), Modes.end());
+          },
+          &Full,
+          { [](CProbeDlg &d) { Choose(d.Window(), IDC_ADAPTERFORMAT, "D3DFMT_X1R5G5B5"); },
+            [](CProbeDlg &d) {
+                HWND h = d.Window();
+                EXPECT_LIST(h, IDC_RESOLUTION, Texts{}, "(none)");
+                EXPECT_LIST(h, IDC_REFRESHRATE, (Texts{ "60 Hz", "75 Hz" }), "75 Hz");
+                EXPECT_LIST(h, IDC_BACKBUFFERFORMAT, (Texts{ "D3DFMT_X1R5G5B5" }), "D3DFMT_X1R5G5B5");
+                Click(h, IDOK);
+          } },
+          [](const CD3DSettings &r) {
+                EXPECT_BLOCK(r.FullscreenSettings, Block(0, MakeMode(800, 600, 75, X1), HAL, X1, D3DFMT_D16,
+                                                         D3DMULTISAMPLE_NONE, 0, HARDWARE_VP, ONE));
+          } },
+
+        { "modes of one size at several rates give one resolution item and each rate once",
+          nullptr, nullptr, &Full,
+          { [](CProbeDlg &d) {
+                HWND h = d.Window();
+                EXPECT_LIST(h, IDC_RESOLUTION, ALL_X8_RESOLUTIONS, "800 x 600");
+                EXPECT_LIST(h, IDC_REFRESHRATE, (Texts{ "60 Hz", "75 Hz" }), "75 Hz");
+                Choose(h, IDC_RESOLUTION, "640 x 480");
+            },
+            [](CProbeDlg &d) {
+                EXPECT_LIST(d.Window(), IDC_REFRESHRATE, (Texts{ "60 Hz" }), "60 Hz");
+                Click(d.Window(), IDOK);
+          } },
+          [&Full](const CD3DSettings &r) {
+                CD3DSettings::Settings Expected = Full.FullscreenSettings;
+                Expected.DisplayMode = MakeMode(640, 480, 60);
+                EXPECT_BLOCK(r.FullscreenSettings, Expected);
+          } },
+
+        { "a list text of 255 characters or more is never found; 254 fit the buffer",
+          nullptr, nullptr, &Full,
+          { [LONG_254, LONG_255](CProbeDlg &d) {
+                d.AddComboItem(IDC_REFRESHRATE, NULL, LONG_254.c_str());
+                d.AddComboItem(IDC_REFRESHRATE, NULL, LONG_255.c_str());
+                EXPECT_TRUE(d.FindComboText(IDC_REFRESHRATE, "75 Hz"));
+                EXPECT_TRUE(d.FindComboText(IDC_REFRESHRATE, LONG_254.c_str()));
+                EXPECT_FALSE(d.FindComboText(IDC_REFRESHRATE, LONG_255.c_str()));
+                EXPECT_FALSE(d.FindComboText(IDC_REFRESHRATE, "75 hz")) << "compared case-sensitively";
+                Click(d.Window(), IDOK);
+          } },
+          nullptr },
+
+        { "clicking the checked Fullscreen button refills the display mode and everything below",
+          nullptr, nullptr, &Full,
+          { [](CProbeDlg &d) {
+                for (int nID : { IDC_ADAPTERFORMAT, IDC_RESOLUTION, IDC_REFRESHRATE, IDC_BACKBUFFERFORMAT,
+                                 IDC_PRESENTINTERVAL })
+                    SendDlgItemMessageA(d.Window(), nID, CB_RESETCONTENT, 0, 0);
+                Click(d.Window(), IDC_FULLSCREEN);
+            },
+            [](CProbeDlg &d) {
+                HWND h = d.Window();
+                EXPECT_TRUE(IsChecked(h, IDC_FULLSCREEN));
+                EXPECT_LIST(h, IDC_ADAPTERFORMAT, (Texts{ "D3DFMT_X8R8G8B8", "D3DFMT_X1R5G5B5" }), "D3DFMT_X8R8G8B8");
+                EXPECT_LIST(h, IDC_RESOLUTION, ALL_X8_RESOLUTIONS, "800 x 600");
+                EXPECT_EQ(ReadList(h, IDC_REFRESHRATE).Selected, "75 Hz");
+                EXPECT_EQ(ReadList(h, IDC_BACKBUFFERFORMAT).Selected, "D3DFMT_X8R8G8B8");
+                EXPECT_EQ(ReadList(h, IDC_PRESENTINTERVAL).Selected, "D3DPRESENT_INTERVAL_ONE");
+                Click(h, IDOK);
+          } },
+          [&Full](const CD3DSettings &r) { EXPECT_BLOCK(r.FullscreenSettings, Full.FullscreenSettings); } },
+
+        { "clicking the checked Windowed button refills the three fixed items and the back buffers",
+          nullptr, nullptr, &Windowed,
+          { [](CProbeDlg &d) {
+                for (int nID : { IDC_ADAPTERFORMAT, IDC_RESOLUTION, IDC_REFRESHRATE, IDC_BACKBUFFERFORMAT })
+                    SendDlgItemMessageA(d.Window(), nID, CB_RESETCONTENT, 0, 0);
+                Click(d.Window(), IDC_WINDOWED);
+            },
+            [](CProbeDlg &d) {
+                HWND h = d.Window();
+                EXPECT_LIST(h, IDC_ADAPTERFORMAT, (Texts{ "D3DFMT_X8R8G8B8" }), "D3DFMT_X8R8G8B8");
+                EXPECT_LIST(h, IDC_RESOLUTION, (Texts{ "1280 x 800" }), "1280 x 800");
+                EXPECT_LIST(h, IDC_REFRESHRATE, (Texts{ "60 Hz" }), "60 Hz");
+                EXPECT_EQ(ReadList(h, IDC_BACKBUFFERFORMAT).Selected, "D3DFMT_X8R8G8B8");
+                Click(h, IDOK);
+          } },
+          [&Windowed](const CD3DSettings &r) { EXPECT_BLOCK(r.WindowedSettings, Windowed.WindowedSettings); } },
+
+        { "an unreadable desktop mode opens on a zeroed mode",
+          [](CFakeDirect3D &D3D) { D3D.m_Adapters[0].hDesktopResult = D3DERR_NOTAVAILABLE; },
+          nullptr, NULL,
+          { [](CProbeDlg &d) {
+                HWND h = d.Window();
+                EXPECT_LIST(h, IDC_ADAPTERFORMAT, (Texts{ "D3DFMT_UNKNOWN" }), "D3DFMT_UNKNOWN");
+                EXPECT_LIST(h, IDC_RESOLUTION, (Texts{ "0 x 0" }), "0 x 0");
+                EXPECT_LIST(h, IDC_REFRESHRATE, (Texts{ "0 Hz" }), "0 Hz");
+                EXPECT_LIST(h, IDC_BACKBUFFERFORMAT, Texts{}, "(none)");
+                Click(h, IDOK);
+          } },
+          [](const CD3DSettings &r) {
+                const D3DDISPLAYMODE Zero = {};
+                EXPECT_BLOCK(r.WindowedSettings, Block(0, Zero, HAL, D3DFMT_UNKNOWN, D3DFMT_UNKNOWN,
+                                                       D3DMULTISAMPLE_NONE, 0, (VERTEXPROCESSING_TYPE)0, 0));
+          } },
+    };
+
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.pszWhy);
+        CMachine Machine(c.Machine);
+        ASSERT_EQ(Machine.m_hEnumerated, S_OK);
+        if (c.Records) c.Records(Machine.m_Init);
+
+        CD3DSettings Settings = {};
+        if (c.pSettings) Settings = *c.pSettings;
+        CProbeDlg Dlg;
+        EXPECT_EQ(RunDialog(Dlg, Machine.m_Init, c.pSettings ? &Settings : NULL, c.Steps), IDOK);
+        if (c.Check) c.Check(Dlg.GetD3DSettings());
     }
 }
