@@ -35,9 +35,16 @@ def client_area(program):
     return x, y + MENU_BAR_ROWS + 4, width, height - MENU_BAR_ROWS - 4
 
 
-def height_in_title(program):
-    match = STATUS_RE.match(program.title())
-    return float(match.group(4)) if match else None
+def fresh_height(program):
+    """The player's height from a status line written after this call. The title is rewritten only when
+    the counted frame rate changes; a second minimised counts frames that draw nothing, so the first
+    rate after the restore differs and brings a new line."""
+    before = program.title()
+    program.control("minimize")
+    time.sleep(1.5)
+    program.control("restore")
+    title, _ = program.wait_status(differing_from=before)
+    return float(STATUS_RE.match(title).group(4))
 
 
 def bare_share(shot, left, top, width, height):
@@ -104,7 +111,7 @@ class MenuCameras(unittest.TestCase):
     def test_space_craft_climbs_with_up_held_and_does_not_fall_back(self):
         program = Program(self, program_test.RUN_DIR)
         program.find_window()
-        title, _ = program.wait_status()
+        program.wait_status()
 
         # The craft starts along the line of sight, 25 degrees down: dragging the mouse 150 pixels up
         # turns it 50 degrees, so that Up climbs.
@@ -117,21 +124,20 @@ class MenuCameras(unittest.TestCase):
         run(["xdotool", "mousemove_relative", "--", "0", "-150"])
         time.sleep(0.5)
         run(["xdotool", "mouseup", "1"])
-        program.wait_status(differing_from=title)
-        start_height = height_in_title(program)
+        start = fresh_height(program)
 
+        run(["xdotool", "windowfocus", program.window])
+        time.sleep(0.3)
         run(["xdotool", "keydown", "Up"])
-        try:
-            wait_for("the craft to climb 20 units",
-                     lambda: (height_in_title(program) or 0.0) > start_height + 20.0, 30, interval=0.2)
-        finally:
-            run(["xdotool", "keyup", "Up"])
+        self.addCleanup(run, ["xdotool", "keyup", "Up"])
+        time.sleep(3)
+        run(["xdotool", "keyup", "Up"])
+        climbed = fresh_height(program)
+        self.assertGreater(climbed, start + 20.0, "Up held for 3 s did not climb")
 
-        # Without gravity it stays up: two later lines show no fall.
-        climbed, _ = program.wait_status(differing_from=program.title())
-        climbed_height = height_in_title(program)
-        program.wait_status(differing_from=climbed)
-        self.assertGreaterEqual(height_in_title(program), climbed_height - 1.0)
+        # Without gravity the craft stays where it climbed to.
+        time.sleep(2)
+        self.assertGreaterEqual(fresh_height(program), climbed - 1.0)
 
         program.control("command", str(EXIT))
         self.assertEqual(program.wait_exit(), 0)
