@@ -17,9 +17,10 @@ bool TakeQuit()
 
 bool IsChecked(HMENU hMenu, UINT nItem) { return (GetMenuState(hMenu, nItem, MF_BYCOMMAND) & MF_CHECKED) != 0; }
 
-LRESULT Command(CGameApp &App, UINT nCommand)
+// From the menu the high word is 0; from an accelerator it is 1.
+LRESULT Command(CGameApp &App, UINT nCommand, WORD nSource = 0)
 {
-    return App.WindowProc(App.m_hWnd, WM_COMMAND, MAKEWPARAM(nCommand, 0), 0);
+    return App.WindowProc(App.m_hWnd, WM_COMMAND, MAKEWPARAM(nCommand, nSource), 0);
 }
 
 // Opens the player's physics and camera to the test.
@@ -161,10 +162,12 @@ TEST_F(CGameAppCommands, RenderCommandsStoreTheirValueSendItToTheDeviceAndMoveTh
 
     IDirect3DDevice9 *pDevice = App().m_pD3DDevice;
     HMENU hMenu = App().m_hMenu;
+    WORD nSource = 0;
     for (const Case &c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "command " << c.nCommand);
-        Command(App(), c.nCommand);
+        SCOPED_TRACE(testing::Message() << "command " << c.nCommand << " with high word " << nSource);
+        Command(App(), c.nCommand, nSource);
+        nSource ^= 1;
         EXPECT_FALSE(TakeQuit());
 
         DWORD nStored = 0, nOnDevice = 0;
