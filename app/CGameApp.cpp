@@ -58,10 +58,7 @@ const ULONG WINDOW_HEIGHT  = 700;
 const UINT FULLSCREEN_WIDTH  = 1280;
 const UINT FULLSCREEN_HEIGHT = 800;
 
-const char FATAL_CAPTION[]       = "Fatal Error!";
 const char NO_DIRECT3D_TEXT[]    = "No compatible Direct3D object could be created.";
-const char ENUMERATION_TEXT[]    = "Device enumeration failed. The application will now exit.";
-const char DEVICE_CREATE_TEXT[]  = "Device creation failed. The application will now exit.";
 
 // The back buffer's colour before anything is drawn: the sky (red 0x79, green 0xD3, blue 0xFF).
 const D3DCOLOR SKY_COLOUR = 0x0079D3FF;
@@ -314,7 +311,8 @@ LRESULT CGameApp::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         else if (wParam == VK_RETURN && (GetKeyState(VK_SHIFT) & 0xFF00) != 0) ToggleFullScreen();
         return 0;
 
-    // Once there is something for them to change, the menu commands are handled here.
+    case WM_COMMAND:
+        return OnCommand(hWnd, wParam, lParam);
 
     case WM_LBUTTONDOWN:
         SetCapture(m_hWnd);

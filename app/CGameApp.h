@@ -34,6 +34,11 @@ const size_t STATUS_TEXT_SIZE   = (sizeof(STATUS_FORMAT) - 1 - 2 * STATUS_CONVER
 const float CAMERA_NEAR_Z = 1.01f;
 const float CAMERA_FAR_Z  = 5000.0f;
 
+// The boxes of the device failures, at start-up and after a device change alike.
+const char FATAL_CAPTION[]      = "Fatal Error!";
+const char ENUMERATION_TEXT[]   = "Device enumeration failed. The application will now exit.";
+const char DEVICE_CREATE_TEXT[] = "Device creation failed. The application will now exit.";
+
 // The application object: the window with its device, the message loop that runs one frame whenever no
 // message waits, and everything the program keeps for the whole run. Exactly one exists, g_GameApp;
 // its constructor runs before WinMain and starts the audio library. Its data is public because the
@@ -52,6 +57,8 @@ public:
     static LRESULT CALLBACK StaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT  WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     void     ProcessInput();    // keys and mouse to the player, the sound triggers, the player's update
+    LRESULT  OnCommand(HWND hWnd, WPARAM wParam, LPARAM lParam);   // the menu's commands
+    void     ChangeDevice();    // the settings dialog, then a new device on the same window
 
     bool     BuildScene();      // the terrain, the player's box and the sky box on the current device
     void     ReleaseScene();    // safe to call again

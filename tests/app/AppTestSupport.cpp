@@ -9,6 +9,8 @@ namespace {
 // The static text of a message box.
 const int BOX_TEXT_ID = 0xFFFF;
 
+const char SETTINGS_DIALOG_CAPTION[] = "Direct3D Settings";
+
 std::vector<CBoxCatcher::BOX> g_Boxes;
 HHOOK g_hBoxHook = NULL;
 
@@ -19,10 +21,11 @@ LRESULT CALLBACK CloseBoxHook(int nCode, WPARAM wParam, LPARAM lParam)
         HWND hBox = (HWND)wParam;
         char szClass[32] = {}, szText[256] = {}, szCaption[256] = {};
         GetClassNameA(hBox, szClass, sizeof(szClass));
-        if (strcmp(szClass, "#32770") == 0)
+        // Message boxes are of the dialog class; the settings dialog is left to the tests that drive it.
+        GetWindowTextA(hBox, szCaption, sizeof(szCaption));
+        if (strcmp(szClass, "#32770") == 0 && strcmp(szCaption, SETTINGS_DIALOG_CAPTION) != 0)
         {
             GetDlgItemTextA(hBox, BOX_TEXT_ID, szText, sizeof(szText));
-            GetWindowTextA(hBox, szCaption, sizeof(szCaption));
             g_Boxes.push_back({ szText, szCaption });
             PostMessageA(hBox, WM_COMMAND, IDOK, 0);
         }

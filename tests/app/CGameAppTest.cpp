@@ -495,6 +495,12 @@ TEST(Resources, HelpLinesAndIconAreThere)
         EXPECT_GT(LoadStringA(hModule, line.nId, szText, sizeof(szText)), 0) << line.nId;
         EXPECT_STREQ(szText, line.pszText) << line.nId;
     }
+    // Strings are stored in blocks of 16 ids; every block of the help lines is British English.
+    for (UINT nId : { 40009u, 40022u, 40038u })
+    {
+        EXPECT_NE(FindResourceExA(hModule, (LPCSTR)RT_STRING, MAKEINTRESOURCEA(nId / 16 + 1),
+                                  MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_UK)), (HRSRC)NULL) << nId;
+    }
     for (UINT nId : { 40006u, 40039u, 40045u })
     {
         char szText[128] = {};
