@@ -20,15 +20,6 @@ CHANGE_DEVICE, EXIT = 40009, 40006
 FIRST_PERSON, SPACE_CRAFT, THIRD_PERSON = 40010, 40011, 40012
 SOLID, WIREFRAME = 40013, 40014
 
-SOURCE_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "CGameApp.h")
-
-
-def reads_the_keyboard():
-    """Whether the program's frame reads the keyboard and the mouse for the player yet."""
-    with open(SOURCE_HEADER) as header:
-        return "ProcessInput" in header.read()
-
-
 def client_area(program):
     """The client area below the menu bar, on the display: left, top, width, height."""
     x, y, width, height = program.geometry()
@@ -107,7 +98,6 @@ class MenuCameras(unittest.TestCase):
         program.control("command", str(EXIT))
         self.assertEqual(program.wait_exit(), 0)
 
-    @unittest.skipUnless(reads_the_keyboard(), "the program does not read the keyboard yet (no ProcessInput)")
     def test_space_craft_climbs_with_up_held_and_does_not_fall_back(self):
         program = Program(self, program_test.RUN_DIR)
         program.find_window()
