@@ -1,5 +1,6 @@
 #include "player/CCamera.h"
 #include "player/CScreenVertex.h"
+#include "app/PlaneSide.h"
 #include <cmath>
 
 namespace {
@@ -19,9 +20,6 @@ const float VERTICAL_VIEW_TOLERANCE = 0.001f;
 // outside any viewport.
 const float WATER_LINE_HALF_LENGTH = 1000.0f;
 
-// A viewport corner nearer the projected water line than this counts as lying on it.
-const float SIDE_TOLERANCE = 0.00001f;
-
 // A camera right axis whose horizontal part is shorter than this gives no horizontal forward of its own.
 const float MIN_HORIZONTAL_LENGTH = 1e-3f;
 
@@ -30,20 +28,11 @@ const int MAX_TINT_VERTICES = 5;
 
 const D3DXVECTOR3 WORLD_UP(0.0f, 1.0f, 0.0f);
 
-// a*x + b*y + c*z + d, written out: the cross-compiler's D3DXPlaneDotCoord takes a four-component point.
-float PlaneDotPoint(const D3DXPLANE &Plane, const D3DXVECTOR3 &vecPoint)
-{
-    return Plane.a * vecPoint.x + Plane.b * vecPoint.y + Plane.c * vecPoint.z + Plane.d;
-}
-
 // Which side of the projected water line a device point lies on: -1 under the water, +1 above, 0 on it.
 int LineSide(const D3DXVECTOR2 &vecPoint, const D3DXVECTOR2 &vecPointOnLine, const D3DXVECTOR2 &vecLineNormal)
 {
     const D3DXVECTOR2 vecOffset = vecPoint - vecPointOnLine;
-    const float fDistance = D3DXVec2Dot(&vecOffset, &vecLineNormal);
-    if (fDistance < -SIDE_TOLERANCE) return -1;
-    if (fDistance > SIDE_TOLERANCE) return 1;
-    return 0;
+    return PlaneSide(D3DXVec2Dot(&vecOffset, &vecLineNormal));
 }
 
 // Maps a device point (x to the right, y upwards, -1 to 1) into the viewport's pixels. The halving is done

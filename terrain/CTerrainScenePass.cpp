@@ -5,6 +5,7 @@
 #include "CTerrain.h"
 #include "TerrainLayout.h"
 #include "app/CGameApp.h"
+#include "app/PlaneSide.h"
 #include "player/CCamera.h"
 #include "player/CPlayer.h"
 
@@ -26,9 +27,6 @@ const long  DRAWN_BIRDS = 100;
 // The tint is drawn while the camera is less than this above the water.
 const float TINT_MARGIN = 10.0f;
 
-// A point this close to the near plane counts as on it.
-const float NEAR_PLANE_TOLERANCE = 1e-5f;
-
 // Walls and water are white and translucent; the third corner of each quad is a little more so.
 const ULONG GLASS_COLOR      = 0xBFFFFFFF;
 const ULONG GLASS_CORNER     = 0xAFFFFFFF;
@@ -43,10 +41,7 @@ const CBuilding Buildings[2] = {
 // The side of a point: -1 in front of the near plane, +1 behind it, 0 on it.
 int NearPlaneSide(const D3DXPLANE &Plane, const CVertex &Point)
 {
-    const float fDistance = Plane.a * Point.x + Plane.b * Point.y + Plane.c * Point.z + Plane.d;
-    if (fDistance < -NEAR_PLANE_TOLERANCE) return -1;
-    if (fDistance > NEAR_PLANE_TOLERANCE)  return 1;
-    return 0;
+    return PlaneSide(PlaneDotPoint(Plane, D3DXVECTOR3(Point.x, Point.y, Point.z)));
 }
 
 // The vertex where the edge from one corner to the next crosses the plane, its texture coordinates

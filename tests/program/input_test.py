@@ -5,18 +5,15 @@ J lifts the player; the arrows turn the view. Uses the runner and helpers of pro
 
     input_test.py --run-dir DIR --control WINDOW_CONTROL_EXE [unittest arguments...]
 """
-import argparse
 import array
 import os
-import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
 import program_test
-from program_test import (MENU_BAR_ROWS, STATUS_RE, Program, link_or_copy, pixel, run, screenshot,
+from program_test import (MENU_BAR_ROWS, STATUS_RE, Program, fresh_height, pixel, run, run_dir_copy, screenshot,
                           wait_for)
 
 # The run directory's files that the sound check replaces: the music by silence, the steps on grass by a
@@ -25,6 +22,8 @@ from program_test import (MENU_BAR_ROWS, STATUS_RE, Program, link_or_copy, pixel
 MUSIC = os.path.join("music", "1.mp3")
 STEPS = os.path.join("music", "shagi_trava_short.mp3")
 BREATHING = os.path.join("music", "breathe_short.mp3")
+
+SPACE_CRAFT_MODE = 40011     # the Camera menu's command
 
 # The sink holds 32-bit float stereo frames. A tone made by sox peaks near full scale; decoded silence is 0.
 LOUD = 0.1
@@ -43,10 +42,7 @@ def make_mp3(path, *effect):
 
 def run_dir_with_test_sounds(test):
     """A copy of the run directory whose music is silent and whose steps and breathing are test tones."""
-    work_dir = tempfile.mkdtemp(dir=os.environ.get("TESTBED_DIR"))
-    test.addCleanup(shutil.rmtree, work_dir, True)
-    run_copy = os.path.join(work_dir, "run")
-    shutil.copytree(program_test.RUN_DIR, run_copy, copy_function=link_or_copy)
+    run_copy = run_dir_copy(test)
     for relative, effect in ((MUSIC, ["trim", "0", "2"]),
                              (STEPS, ["synth", "2", "sine", "440", "remix", "1", "0"]),
                              (BREATHING, ["synth", "2", "sine", "660", "remix", "0", "1"])):
@@ -177,21 +173,18 @@ class InputJumpAndTurn(unittest.TestCase):
         self.assertGreater(shift, 20, "the view moved %d pixels (mismatch %.1f)" % (shift, mismatch))
         self.assertEqual(position(program.title())[:2], rest[:2], "turning does not walk")
 
+        # J lifts the player a fixed step each frame. On foot gravity takes it back within a frame or two at
+        # the frame rates of software rendering, so the lift is watched without gravity, in space craft mode.
+        program.control("command", str(SPACE_CRAFT_MODE))
+        start = fresh_height(program)
         hold(program, "j")
-        wait_for("the title to show the player above the ground",
-                 lambda: (lambda where: where and where[2] > rest[2] + 2)(position(program.title())), 60,
-                 interval=0.2)
+        time.sleep(2)
         release("j")
+        self.assertGreater(fresh_height(program), start + 5.0, "J held for 2 s did not lift the player")
 
         program.keys("Escape")
         self.assertEqual(program.wait_exit(), 0)
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--run-dir", required=True)
-    parser.add_argument("--control", required=True)
-    options, rest = parser.parse_known_args()
-    program_test.RUN_DIR = os.path.abspath(options.run_dir)
-    program_test.CONTROL_EXE = os.path.abspath(options.control)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    program_test.main()

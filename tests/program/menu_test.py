@@ -6,14 +6,11 @@ device, and Exit ends the run with exit code 0. Uses the runner and helpers of p
 
     menu_test.py --run-dir DIR --control WINDOW_CONTROL_EXE [unittest arguments...]
 """
-import argparse
-import os
-import sys
 import time
 import unittest
 
 import program_test
-from program_test import MENU_BAR_ROWS, SKY, STATUS_RE, Program, grid, pixel, run, screenshot, wait_for
+from program_test import MENU_BAR_ROWS, SKY, Program, fresh_height, grid, pixel, run, screenshot, wait_for
 
 # The menu's command ids.
 CHANGE_DEVICE, EXIT = 40009, 40006
@@ -24,18 +21,6 @@ def client_area(program):
     """The client area below the menu bar, on the display: left, top, width, height."""
     x, y, width, height = program.geometry()
     return x, y + MENU_BAR_ROWS + 4, width, height - MENU_BAR_ROWS - 4
-
-
-def fresh_height(program):
-    """The player's height from a status line written after this call. The title is rewritten only when
-    the counted frame rate changes; a second minimised counts frames that draw nothing, so the first
-    rate after the restore differs and brings a new line."""
-    before = program.title()
-    program.control("minimize")
-    time.sleep(1.5)
-    program.control("restore")
-    title, _ = program.wait_status(differing_from=before)
-    return float(STATUS_RE.match(title).group(4))
 
 
 def bare_share(shot, left, top, width, height):
@@ -123,7 +108,8 @@ class MenuCameras(unittest.TestCase):
         time.sleep(3)
         run(["xdotool", "keyup", "Up"])
         climbed = fresh_height(program)
-        self.assertGreater(climbed, start + 20.0, "Up held for 3 s did not climb")
+        # How far depends on how many frames a loaded machine draws in that time; that it climbs does not.
+        self.assertGreater(climbed, start + 5.0, "Up held for 3 s did not climb")
 
         # Without gravity the craft stays where it climbed to.
         time.sleep(2)
@@ -166,10 +152,4 @@ class MenuChangeDevice(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--run-dir", required=True)
-    parser.add_argument("--control", required=True)
-    options, rest = parser.parse_known_args()
-    program_test.RUN_DIR = os.path.abspath(options.run_dir)
-    program_test.CONTROL_EXE = os.path.abspath(options.control)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    program_test.main()

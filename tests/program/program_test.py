@@ -117,6 +117,28 @@ def link_or_copy(source, target):
         shutil.copy2(source, target)
 
 
+def fresh_height(program):
+    """The player's height from a status line written after this call. The title is rewritten only when
+    the counted frame rate changes; a second minimised counts frames that draw nothing, so the first
+    rate after the restore differs and brings a new line."""
+    before = program.title()
+    program.control("minimize")
+    time.sleep(1.5)
+    program.control("restore")
+    title, _ = program.wait_status(differing_from=before)
+    return float(STATUS_RE.match(title).group(4))
+
+
+def run_dir_copy(test):
+    """A copy of the run directory in the bed, its files linked, so that a test can remove or replace files
+    in it (replacing a file, never writing through the link to the run directory's own)."""
+    work_dir = tempfile.mkdtemp(dir=os.environ.get("TESTBED_DIR"))
+    test.addCleanup(shutil.rmtree, work_dir, True)
+    run_copy = os.path.join(work_dir, "run")
+    shutil.copytree(RUN_DIR, run_copy, copy_function=link_or_copy)
+    return run_copy
+
+
 def program_processes():
     """Pids of our program's processes in this bed's Wine prefix."""
     prefix = os.environ["WINEPREFIX"].encode()
@@ -238,10 +260,7 @@ class ProgramRun(unittest.TestCase):
         self.assertEqual(program_processes(), [])
 
     def test_without_its_music_it_ends_with_exit_code_1(self):
-        work_dir = tempfile.mkdtemp(dir=os.environ.get("TESTBED_DIR"))
-        self.addCleanup(shutil.rmtree, work_dir, True)
-        run_copy = os.path.join(work_dir, "run")
-        shutil.copytree(RUN_DIR, run_copy, copy_function=link_or_copy)
+        run_copy = run_dir_copy(self)
         os.remove(os.path.join(run_copy, "music", "1.mp3"))
 
         program = Program(self, run_copy)
@@ -313,11 +332,18 @@ class WindowEvents(unittest.TestCase):
         self.assertEqual(program_processes(), [])
 
 
-if __name__ == "__main__":
+def main():
+    """Runs the test groups named on the command line against the given run directory and control tool;
+    every test file of the end-to-end runs starts through here."""
+    global RUN_DIR, CONTROL_EXE
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--run-dir", required=True)
     parser.add_argument("--control", required=True)
     options, rest = parser.parse_known_args()
     RUN_DIR = os.path.abspath(options.run_dir)
     CONTROL_EXE = os.path.abspath(options.control)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    unittest.main(module="__main__", argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

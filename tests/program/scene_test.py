@@ -5,15 +5,11 @@ scene is missing. Uses the runner and helpers of program_test.py.
 
     scene_test.py --run-dir DIR --control WINDOW_CONTROL_EXE [unittest arguments...]
 """
-import argparse
 import os
-import shutil
-import sys
-import tempfile
 import unittest
 
 import program_test
-from program_test import (MENU_BAR_ROWS, STATUS_RE, Program, grid, link_or_copy, pixel, program_processes, run,
+from program_test import (MENU_BAR_ROWS, STATUS_RE, Program, grid, pixel, program_processes, run, run_dir_copy,
                           screenshot, wait_for, world_problem)
 
 WATER_LINE = 864.0      # world units; the start stands on a meadow above it
@@ -21,10 +17,7 @@ WATER_LINE = 864.0      # world units; the start stands on a meadow above it
 
 def run_dir_without(test, relative):
     """A copy of the run directory in the bed without one of its files."""
-    work_dir = tempfile.mkdtemp(dir=os.environ.get("TESTBED_DIR"))
-    test.addCleanup(shutil.rmtree, work_dir, True)
-    run_copy = os.path.join(work_dir, "run")
-    shutil.copytree(program_test.RUN_DIR, run_copy, copy_function=link_or_copy)
+    run_copy = run_dir_copy(test)
     os.remove(os.path.join(run_copy, relative))
     return run_copy
 
@@ -58,10 +51,7 @@ class SceneStart(unittest.TestCase):
 def run_dir_with_red(test, relatives):
     """A copy of the run directory in the bed whose listed textures are flat pure red, a colour that
     nothing else of the world shows."""
-    work_dir = tempfile.mkdtemp(dir=os.environ.get("TESTBED_DIR"))
-    test.addCleanup(shutil.rmtree, work_dir, True)
-    run_copy = os.path.join(work_dir, "run")
-    shutil.copytree(program_test.RUN_DIR, run_copy, copy_function=link_or_copy)
+    run_copy = run_dir_copy(test)
     for relative in relatives:
         # The program tells image formats by their content, so a PNG under a .jpg name loads as well.
         target = os.path.join(run_copy, relative)
@@ -106,10 +96,4 @@ class SceneMissingData(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--run-dir", required=True)
-    parser.add_argument("--control", required=True)
-    options, rest = parser.parse_known_args()
-    program_test.RUN_DIR = os.path.abspath(options.run_dir)
-    program_test.CONTROL_EXE = os.path.abspath(options.control)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    program_test.main()

@@ -5,16 +5,12 @@ silent. Uses the runner and helpers of program_test.py.
 
     sound_files_test.py --run-dir DIR --control WINDOW_CONTROL_EXE [unittest arguments...]
 """
-import argparse
 import os
-import shutil
-import sys
-import tempfile
 import time
 import unittest
 
 import program_test
-from program_test import Program, link_or_copy, program_processes, run, sound_peak
+from program_test import Program, program_processes, run, run_dir_copy, sound_peak
 
 # The 28 files of the sound table, by slot.
 SLOT_FILES = (["music/%s.mp3" % name for name in (
@@ -30,15 +26,6 @@ SPOILERS = {
     "cut inside its first frame": lambda good: good[:100],
     "empty": lambda good: b"",
 }
-
-
-def run_dir_copy(test):
-    """A copy of the run directory in the bed, its files linked, so that files can be replaced in it."""
-    work_dir = tempfile.mkdtemp(dir=os.environ.get("TESTBED_DIR"))
-    test.addCleanup(shutil.rmtree, work_dir, True)
-    run_copy = os.path.join(work_dir, "run")
-    shutil.copytree(program_test.RUN_DIR, run_copy, copy_function=link_or_copy)
-    return run_copy
 
 
 def spoil(run_copy, relative, how):
@@ -93,10 +80,4 @@ class BadEffectFiles(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--run-dir", required=True)
-    parser.add_argument("--control", required=True)
-    options, rest = parser.parse_known_args()
-    program_test.RUN_DIR = os.path.abspath(options.run_dir)
-    program_test.CONTROL_EXE = os.path.abspath(options.control)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    program_test.main()

@@ -1,0 +1,21 @@
+#pragma once
+#include <d3dx9.h>
+
+// The three-way side test that the water surface's clip at the near plane and the underwater tint's clip
+// of the viewport share. A point whose signed distance lies within the tolerance counts as on the plane
+// (or line), so a corner that touches it stays a corner and no sliver of an edge is cut off beside it.
+const float PLANE_SIDE_TOLERANCE = 1e-5f;
+
+// -1 on the negative side, +1 on the positive side, 0 on the plane itself.
+inline int PlaneSide(float fDistance)
+{
+    if (fDistance < -PLANE_SIDE_TOLERANCE) return -1;
+    if (fDistance > PLANE_SIDE_TOLERANCE)  return 1;
+    return 0;
+}
+
+// a*x + b*y + c*z + d, written out: the cross-compiler's D3DXPlaneDotCoord takes a four-component point.
+inline float PlaneDotPoint(const D3DXPLANE &Plane, const D3DXVECTOR3 &vecPoint)
+{
+    return Plane.a * vecPoint.x + Plane.b * vecPoint.y + Plane.c * vecPoint.z + Plane.d;
+}
