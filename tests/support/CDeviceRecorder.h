@@ -1,5 +1,6 @@
 #pragma once
 #include "CDeviceMethodTable.h"
+#include <cstring>
 #include <vector>
 
 // Listens to the real device while it lives and writes down what a drawer asks of it: the calls that set
