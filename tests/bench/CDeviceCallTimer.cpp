@@ -1,6 +1,4 @@
 #include "CDeviceCallTimer.h"
-#include <cstring>
-#include <type_traits>
 #include <x86intrin.h>
 
 unsigned long long CDeviceCallTimer::s_nCycles = 0;
@@ -10,22 +8,13 @@ namespace {
 
 int g_nDepth = 0;
 
-// A pointer to a virtual member holds 1 + the byte offset of its slot in the table (the compiler's ABI).
-template <typename T> size_t Slot(T pfnMember)
-{
-    size_t nValue = 0;
-    std::memcpy(&nValue, &pfnMember, sizeof(nValue));
-    return (nValue - 1) / sizeof(void *);
-}
-
 // One timed entry per method: N tells the entries of methods with the same signature apart.
 template <int N, typename R, typename... A> struct CTimedMethod
 {
-    static void *s_pOriginal;
+    static CDeviceMethodTable::ENTRY<R, A...> s_pfnOriginal;
 
     static R WINAPI Call(IDirect3DDevice9 *pDevice, A... Args)
     {
-        typedef R (WINAPI *METHOD)(IDirect3DDevice9 *, A...);
         const bool bOuter = (g_nDepth++ == 0);
         const unsigned long long nFrom = bOuter ? __rdtsc() : 0;
         struct CLeave
@@ -39,29 +28,25 @@ template <int N, typename R, typename... A> struct CTimedMethod
                 ++CDeviceCallTimer::s_nCalls;
             }
         } Leave = { bOuter, nFrom };
-        return ((METHOD)s_pOriginal)(pDevice, Args...);
+        return s_pfnOriginal(pDevice, Args...);
     }
 };
-template <int N, typename R, typename... A> void *CTimedMethod<N, R, A...>::s_pOriginal = NULL;
+template <int N, typename R, typename... A>
+CDeviceMethodTable::ENTRY<R, A...> CTimedMethod<N, R, A...>::s_pfnOriginal = NULL;
 
 template <int N, typename R, typename... A>
-void Install(void **ppOriginal, void **ppTable, R (WINAPI IDirect3DDevice9::*pfnMember)(A...))
+void Time(CDeviceMethodTable &Table, R (WINAPI IDirect3DDevice9::*pfnMember)(A...))
 {
-    const size_t nSlot = Slot(pfnMember);
-    CTimedMethod<N, R, A...>::s_pOriginal = ppOriginal[nSlot];
-    ppTable[nSlot] = (void *)&CTimedMethod<N, R, A...>::Call;
+    CTimedMethod<N, R, A...>::s_pfnOriginal = Table.Replace(pfnMember, &CTimedMethod<N, R, A...>::Call);
 }
 
 } // namespace
 
-#define TIME_METHOD(Name) Install<__COUNTER__>(m_ppOriginalTable, m_Table, &IDirect3DDevice9::Name)
+#define TIME_METHOD(Name) Time<__COUNTER__>(m_Table, &IDirect3DDevice9::Name)
 
 CDeviceCallTimer::CDeviceCallTimer(IDirect3DDevice9 *pDevice)
-    : m_pDevice(pDevice), m_ppOriginalTable(*(void ***)pDevice)
+    : m_Table(pDevice)
 {
-    static_assert(sizeof(m_Table) / sizeof(m_Table[0]) == 119, "one entry per device method");
-    std::memcpy(m_Table, m_ppOriginalTable, sizeof(m_Table));
-
     TIME_METHOD(QueryInterface); TIME_METHOD(AddRef); TIME_METHOD(Release); TIME_METHOD(TestCooperativeLevel);
     TIME_METHOD(GetAvailableTextureMem); TIME_METHOD(EvictManagedResources); TIME_METHOD(GetDirect3D);
     TIME_METHOD(GetDeviceCaps); TIME_METHOD(GetDisplayMode); TIME_METHOD(GetCreationParameters);
@@ -98,12 +83,7 @@ CDeviceCallTimer::CDeviceCallTimer(IDirect3DDevice9 *pDevice)
     TIME_METHOD(SetPixelShaderConstantF); TIME_METHOD(GetPixelShaderConstantF); TIME_METHOD(SetPixelShaderConstantI);
     TIME_METHOD(GetPixelShaderConstantI); TIME_METHOD(SetPixelShaderConstantB); TIME_METHOD(GetPixelShaderConstantB);
     TIME_METHOD(DrawRectPatch); TIME_METHOD(DrawTriPatch); TIME_METHOD(DeletePatch); TIME_METHOD(CreateQuery);
-    static_assert(__COUNTER__ == 119, "every device method is timed");
+    static_assert(__COUNTER__ == CDeviceMethodTable::DEVICE_METHODS, "every device method is timed");
 
-    *(void ***)pDevice = m_Table;
-}
-
-CDeviceCallTimer::~CDeviceCallTimer()
-{
-    *(void ***)m_pDevice = m_ppOriginalTable;
+    m_Table.Install();
 }

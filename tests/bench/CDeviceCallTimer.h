@@ -1,5 +1,5 @@
 #pragma once
-#include <d3d9.h>
+#include "CDeviceMethodTable.h"
 
 // Times every call the program makes on its device, so that a benchmark can tell the program's own work
 // from the device's. While it lives, the device object's table of methods is replaced by a copy whose
@@ -10,13 +10,10 @@ class CDeviceCallTimer
 {
 public:
     explicit CDeviceCallTimer(IDirect3DDevice9 *pDevice);
-    ~CDeviceCallTimer();
 
     static unsigned long long s_nCycles;  // time-stamp counter cycles spent inside device methods
     static ULONG              s_nCalls;   // device methods called
 
 private:
-    IDirect3DDevice9 *m_pDevice;
-    void            **m_ppOriginalTable;
-    void             *m_Table[119];     // IDirect3DDevice9 has 119 methods, IUnknown's included
+    CDeviceMethodTable m_Table;
 };

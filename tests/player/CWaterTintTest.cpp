@@ -1,5 +1,5 @@
 #include "PlayerTestSupport.h"
-#include "CRecordingDevice.h"
+#include "CDeviceRecorder.h"
 #include "TestDevice.h"
 #include "player/CScreenVertex.h"
 #include <cstdio>
@@ -47,19 +47,17 @@ void SetUpCamera(CCamera &Camera, float fEyeY, const Axes &Frame, ULONG nX = 0, 
 }
 
 // The vertices of the recorded draws, with the primitive type and count checked on the way.
-std::vector<CScreenVertex> DrawnFan(const CRecordingDevice &Recorder, int &nDraws)
+std::vector<CScreenVertex> DrawnFan(const CDeviceRecorder &Recorder, int &nDraws)
 {
     std::vector<CScreenVertex> Fan;
     nDraws = 0;
-    for (const CRecordingDevice::Call &Call : Recorder.m_Calls)
+    for (const CDeviceRecorder::Draw &Draw : Recorder.m_Draws)
     {
-        if (Call.Kind != CRecordingDevice::CALL_DRAW_UP) continue;
         ++nDraws;
-        EXPECT_EQ(Call.nArg0, (DWORD)D3DPT_TRIANGLEFAN);
-        EXPECT_EQ(Call.nArg2, 20u) << "stride";
-        Fan.resize(Call.Vertices.size() / sizeof(CScreenVertex));
-        if (!Fan.empty()) memcpy(&Fan[0], &Call.Vertices[0], Fan.size() * sizeof(CScreenVertex));
-        EXPECT_EQ(Call.nArg1 + 2, Fan.size()) << "a fan of count - 2 triangles";
+        EXPECT_EQ(Draw.Type, D3DPT_TRIANGLEFAN);
+        EXPECT_EQ(Draw.nStride, 20u) << "stride";
+        Fan = Draw.Vertices<CScreenVertex>();
+        EXPECT_EQ(Draw.nPrimitives + 2, Fan.size()) << "a fan of count - 2 triangles";
     }
     return Fan;
 }
@@ -211,9 +209,9 @@ TEST(CCameraWaterTint, CoversThePartOfTheViewportSeenThroughWater)
         SCOPED_TRACE(c.pszWhy);
         CCam1stPerson Camera(NULL);
         SetUpCamera(Camera, c.fEyeY, c.Frame, c.nX, c.nY, c.nWidth, c.nHeight, c.fWater == 0.0f);
-        CRecordingDevice Recorder(pDevice);
+        CDeviceRecorder Recorder(pDevice);
         pDevice->BeginScene();
-        Camera.DrawWaterTint(&Recorder, 1, c.fWater);
+        Camera.DrawWaterTint(pDevice, 1, c.fWater);
         pDevice->EndScene();
 
         int nDraws = 0;
@@ -258,21 +256,21 @@ TEST(CCameraWaterTint, DrawsWithItsOwnBlendWhateverWasSetBefore)
     pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR);
     pDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
 
-    CRecordingDevice Recorder(pDevice);
+    CDeviceRecorder Recorder(pDevice);
     pDevice->BeginScene();
-    Camera.DrawWaterTint(&Recorder, 1, WATER);
+    Camera.DrawWaterTint(pDevice, 1, WATER);
     pDevice->EndScene();
 
     // The states in force at the draw, from the calls made before it.
     DWORD RenderAtDraw[256] = {}, StageAtDraw[64] = {}, nFVF = 0;
     bool bDrawn = false;
-    for (const CRecordingDevice::Call &Call : Recorder.m_Calls)
+    for (const CDeviceRecorder::Call &Call : Recorder.m_Calls)
     {
-        if (Call.Kind == CRecordingDevice::CALL_DRAW_UP) { bDrawn = true; break; }
-        if (Call.Kind == CRecordingDevice::CALL_RENDER_STATE && Call.nArg0 < 256) RenderAtDraw[Call.nArg0] = Call.nArg1;
-        if (Call.Kind == CRecordingDevice::CALL_STAGE_STATE && Call.nArg0 == 0 && Call.nArg1 < 64)
+        if (Call.Kind == CDeviceRecorder::CALL_DRAW_UP) { bDrawn = true; break; }
+        if (Call.Kind == CDeviceRecorder::CALL_RENDER_STATE && Call.nArg0 < 256) RenderAtDraw[Call.nArg0] = Call.nArg1;
+        if (Call.Kind == CDeviceRecorder::CALL_STAGE_STATE && Call.nArg0 == 0 && Call.nArg1 < 64)
             StageAtDraw[Call.nArg1] = Call.nArg2;
-        if (Call.Kind == CRecordingDevice::CALL_FVF) nFVF = Call.nArg0;
+        if (Call.Kind == CDeviceRecorder::CALL_FVF) nFVF = Call.nArg0;
     }
     ASSERT_TRUE(bDrawn);
     EXPECT_EQ(RenderAtDraw[D3DRS_ZWRITEENABLE], (DWORD)FALSE);
@@ -295,10 +293,10 @@ TEST(CCameraWaterTint, OtherModesOnlySwitchDepthWritesOffAndOn)
     for (ULONG nMode : { 0ul, 2ul, 0xFFFFFFFFul })
     {
         pDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-        CRecordingDevice Recorder(pDevice);
-        Camera.DrawWaterTint(&Recorder, nMode, WATER);
+        CDeviceRecorder Recorder(pDevice);
+        Camera.DrawWaterTint(pDevice, nMode, WATER);
         ASSERT_EQ(Recorder.m_Calls.size(), 2u) << "mode " << nMode;
-        EXPECT_EQ(Recorder.m_Calls[0].Kind, CRecordingDevice::CALL_RENDER_STATE);
+        EXPECT_EQ(Recorder.m_Calls[0].Kind, CDeviceRecorder::CALL_RENDER_STATE);
         EXPECT_EQ(Recorder.m_Calls[0].nArg0, (DWORD)D3DRS_ZWRITEENABLE);
         EXPECT_EQ(Recorder.m_Calls[0].nArg1, (DWORD)FALSE);
         EXPECT_EQ(Recorder.m_Calls[1].nArg0, (DWORD)D3DRS_ZWRITEENABLE);

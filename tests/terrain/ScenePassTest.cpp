@@ -1,4 +1,4 @@
-#include "DeviceRecorder.h"
+#include "CDeviceRecorder.h"
 #include "TerrainTestSupport.h"
 #include "TestDevice.h"
 #include "app/CGameApp.h"
@@ -69,8 +69,8 @@ void DrawFrame(IDirect3DDevice9 *pDevice, CTerrain &Terrain, CCamera *pCamera)
 // Where the first draw with one of the textures lies in the frame's draws; -1 when none.
 int FirstDrawWith(const CDeviceRecorder &Recorder, IDirect3DBaseTexture9 *pTexture)
 {
-    for (size_t i = 0; i < Recorder.Draws.size(); ++i)
-        if (Recorder.Draws[i].pTexture == pTexture) return (int)i;
+    for (size_t i = 0; i < Recorder.m_Draws.size(); ++i)
+        if (Recorder.m_Draws[i].pTexture == pTexture) return (int)i;
     return -1;
 }
 
@@ -156,19 +156,20 @@ TEST(CTerrainScenePass, DrawsTheWaterAsTheCameraSeesItWithTheDetailStageOff)
             else
             {
                 ASSERT_GE(nWater, 0) << pszMode << ": " << c.pszWhy;
-                const CRecordedDraw &Water = Recorder.Draws[nWater];
+                const CDeviceRecorder::Draw &Water = Recorder.m_Draws[nWater];
+                const std::vector<CVertex> WaterVertices = Water.Vertices<CVertex>();
                 EXPECT_EQ(Water.nPrimitives, (UINT)c.nTriangles) << pszMode << ": " << c.pszWhy;
                 EXPECT_EQ(Water.nZWrite, (DWORD)FALSE) << c.pszWhy;
                 EXPECT_EQ(Water.nAlphaBlend, (DWORD)TRUE) << c.pszWhy;
                 EXPECT_EQ(Water.nStage1ColorOp, bSinglePass ? (DWORD)D3DTOP_DISABLE : (DWORD)D3DTOP_ADD)
                     << pszMode << ": " << c.pszWhy;
-                for (const CVertex &v : Water.Vertices) EXPECT_NEAR(v.y, fWater, 0.01f) << c.pszWhy;
+                for (const CVertex &v : WaterVertices) EXPECT_NEAR(v.y, fWater, 0.01f) << c.pszWhy;
                 if (c.vecLook == LOOK_AHEAD)
                 {
                     // The crossings lie on the near plane, white with alpha 0xBF, tv by distance along the edge.
                     const float fNear = fDepth / 2 + 1.01f;
                     int nCrossings = 0;
-                    for (const CVertex &v : Water.Vertices)
+                    for (const CVertex &v : WaterVertices)
                     {
                         if (std::fabs(v.z - fNear) > 0.01f) continue;
                         ++nCrossings;
@@ -179,9 +180,9 @@ TEST(CTerrainScenePass, DrawsTheWaterAsTheCameraSeesItWithTheDetailStageOff)
                 }
                 else
                 {
-                    EXPECT_EQ(Water.Vertices[2].x, fWidth) << "one cell beyond the last sample";
-                    EXPECT_EQ(Water.Vertices[2].z, fDepth) << "one cell beyond the last sample";
-                    EXPECT_EQ(Water.Vertices[2].diffuse, 0xAFFFFFFFu);
+                    EXPECT_EQ(WaterVertices[2].x, fWidth) << "one cell beyond the last sample";
+                    EXPECT_EQ(WaterVertices[2].z, fDepth) << "one cell beyond the last sample";
+                    EXPECT_EQ(WaterVertices[2].diffuse, 0xAFFFFFFFu);
                 }
             }
             // Single pass: the detail stage comes back with the application's colour operation.
@@ -233,9 +234,9 @@ TEST(CTerrainScenePass, DrawsTheGroupsInTheOrderOfThePlayersSideAndLeavesTheEndS
             EXPECT_LT(nWater, nWall) << strWhy;
         }
         // Scenery is drawn with the detail stage as the terrain left it.
-        EXPECT_NE(Recorder.Draws[nWeed].nStage1ColorOp, (DWORD)D3DTOP_DISABLE) << strWhy;
-        EXPECT_EQ(Recorder.Draws.size(), 8u + 2000u + 200u + 1u + 1u) << strWhy << ": walls, drops, wings, weed, water";
-        EXPECT_EQ(Recorder.nClears, 0u) << strWhy;
+        EXPECT_NE(Recorder.m_Draws[nWeed].nStage1ColorOp, (DWORD)D3DTOP_DISABLE) << strWhy;
+        EXPECT_EQ(Recorder.m_Draws.size(), 8u + 2000u + 200u + 1u + 1u) << strWhy << ": walls, drops, wings, weed, water";
+        EXPECT_EQ(Recorder.m_nClears, 0u) << strWhy;
 
         EXPECT_EQ(RenderState(pDevice, D3DRS_ZWRITEENABLE), (DWORD)TRUE) << strWhy;
         EXPECT_EQ(RenderState(pDevice, D3DRS_ALPHABLENDENABLE), (DWORD)FALSE) << strWhy;

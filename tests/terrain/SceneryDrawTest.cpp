@@ -1,4 +1,4 @@
-#include "DeviceRecorder.h"
+#include "CDeviceRecorder.h"
 #include "TerrainTestSupport.h"
 #include "TestDevice.h"
 #include "player/CPlayer.h"
@@ -25,11 +25,12 @@ void ExpectVertex(const CVertex &v, CPoint p, float tu, float tv, const char *ps
 }
 
 // Every quad is a fan of two triangles: corners A, B, C, D.
-void ExpectQuad(const CRecordedDraw &Draw, const CPoint (&Corners)[4], const char *pszWhy)
+void ExpectQuad(const CDeviceRecorder::Draw &Draw, const CPoint (&Corners)[4], const char *pszWhy)
 {
     ASSERT_EQ(Draw.nPrimitives, 2u) << pszWhy;
     const float Coords[4][2] = { { 0, 1 }, { 1, 1 }, { 1, 0 }, { 0, 0 } };
-    for (int i = 0; i < 4; ++i) ExpectVertex(Draw.Vertices[i], Corners[i], Coords[i][0], Coords[i][1], pszWhy, i);
+    const std::vector<CVertex> Vertices = Draw.Vertices<CVertex>();
+    for (int i = 0; i < 4; ++i) ExpectVertex(Vertices[i], Corners[i], Coords[i][0], Coords[i][1], pszWhy, i);
 }
 
 DWORD RenderState(IDirect3DDevice9 *pDevice, D3DRENDERSTATETYPE State)
@@ -113,10 +114,10 @@ TEST(CTerrainDraw, BillboardsStandOnTheirFootAndFaceThePlayer)
         else if (c.nKind == WEED) pTerrain->DrawWeed(c.Object.x, c.Object.y, c.Object.z, c.nType, c.fSize, Player.GetCamera());
         else                      pTerrain->DrawRainDrop(c.Object.x, c.Object.y, c.Object.z, Player.GetCamera());
 
-        ASSERT_EQ(Recorder.Draws.size(), 1u) << c.pszWhy;
-        ExpectQuad(Recorder.Draws[0], c.Corners, c.pszWhy);
-        EXPECT_EQ(Recorder.Draws[0].pTexture, c.pTexture) << c.pszWhy;
-        EXPECT_EQ(Recorder.nClears, 0u) << c.pszWhy << ": a clear would wipe the picture drawn so far";
+        ASSERT_EQ(Recorder.m_Draws.size(), 1u) << c.pszWhy;
+        ExpectQuad(Recorder.m_Draws[0], c.Corners, c.pszWhy);
+        EXPECT_EQ(Recorder.m_Draws[0].pTexture, c.pTexture) << c.pszWhy;
+        EXPECT_EQ(Recorder.m_nClears, 0u) << c.pszWhy << ": a clear would wipe the picture drawn so far";
         ExpectSceneryBlend(pDevice, c.pszWhy);
         DWORD nFVF = 0;
         pDevice->GetFVF(&nFVF);
@@ -139,7 +140,7 @@ TEST(CTerrainDraw, TreesOfOtherTypesOnlySetUpTheBlendAndBirdsOfOtherTypesDrawNot
         CDeviceRecorder Recorder(pDevice);
         pTerrain->DrawTree(100.0f, 0.0f, 100.0f, nType, 500.0f, Player.GetCamera());
         pTerrain->DrawBird(100.0f, 0.0f, 100.0f, nType, 100.0f, 0.0f, 0.0f, Player.GetCamera(), 0);
-        EXPECT_TRUE(Recorder.Draws.empty()) << "type " << nType;
+        EXPECT_TRUE(Recorder.m_Draws.empty()) << "type " << nType;
         EXPECT_EQ(BoundTexture(pDevice), pTerrain->m_pSpareTexture) << "type " << nType;
         EXPECT_EQ(RenderState(pDevice, D3DRS_ALPHABLENDENABLE), (DWORD)TRUE) << "type " << nType;
         EXPECT_EQ(RenderState(pDevice, D3DRS_SRCBLEND), (DWORD)D3DBLEND_SRCALPHA) << "type " << nType;
@@ -164,17 +165,17 @@ TEST(CTerrainDraw, FlowersHaveTwoStemsInAnLAndALevelHeadOfTheirType)
         ResetBlend(pDevice);
         CDeviceRecorder Recorder(pDevice);
         pTerrain->DrawFlower(100.0f, 50.0f, 100.0f, c.nType, 5.0f, Player.GetCamera());
-        ASSERT_EQ(Recorder.Draws.size(), 3u);
+        ASSERT_EQ(Recorder.m_Draws.size(), 3u);
         const CPoint Stem1[4] = { { 99.5f, 50, 99.5f }, { 99.5f, 30, 99.5f }, { 100.5f, 30, 99.5f }, { 100.5f, 50, 99.5f } };
         const CPoint Stem2[4] = { { 99.5f, 50, 99.5f }, { 99.5f, 30, 99.5f }, { 99.5f, 30, 100.5f }, { 99.5f, 50, 100.5f } };
         const CPoint Head[4]  = { { 97.5f, 50, 97.5f }, { 102.5f, 50, 97.5f }, { 102.5f, 50, 102.5f }, { 97.5f, 50, 102.5f } };
-        ExpectQuad(Recorder.Draws[0], Stem1, "stem in the plane z = 99.5");
-        ExpectQuad(Recorder.Draws[1], Stem2, "stem in the plane x = 99.5");
-        ExpectQuad(Recorder.Draws[2], Head, "head, 5 square");
-        EXPECT_EQ(Recorder.Draws[0].pTexture, pTerrain->m_pBaseTexture);
-        EXPECT_EQ(Recorder.Draws[1].pTexture, pTerrain->m_pBaseTexture);
-        EXPECT_EQ(Recorder.Draws[2].pTexture, c.pHead) << "type " << c.nType;
-        EXPECT_EQ(Recorder.nClears, 0u);
+        ExpectQuad(Recorder.m_Draws[0], Stem1, "stem in the plane z = 99.5");
+        ExpectQuad(Recorder.m_Draws[1], Stem2, "stem in the plane x = 99.5");
+        ExpectQuad(Recorder.m_Draws[2], Head, "head, 5 square");
+        EXPECT_EQ(Recorder.m_Draws[0].pTexture, pTerrain->m_pBaseTexture);
+        EXPECT_EQ(Recorder.m_Draws[1].pTexture, pTerrain->m_pBaseTexture);
+        EXPECT_EQ(Recorder.m_Draws[2].pTexture, c.pHead) << "type " << c.nType;
+        EXPECT_EQ(Recorder.m_nClears, 0u);
         ExpectSceneryBlend(pDevice, "flower");
     }
 }
@@ -199,7 +200,7 @@ TEST(CTerrainDraw, BirdWingTipsRiseAndFallWithTheFlapAndTurnWithTheHeading)
         ResetBlend(pDevice);
         CDeviceRecorder Recorder(pDevice);
         pTerrain->DrawBird(1000.0f, 5000.0f, 2000.0f, 1, 10.0f, c.fFlap, c.fHeading, Player.GetCamera(), 3);
-        ASSERT_EQ(Recorder.Draws.size(), 2u) << c.pszWhy;
+        ASSERT_EQ(Recorder.m_Draws.size(), 2u) << c.pszWhy;
         for (int nWing = 0; nWing < 2; ++nWing)
         {
             const float fSide = nWing == 0 ? -1.0f : 1.0f;
@@ -207,12 +208,13 @@ TEST(CTerrainDraw, BirdWingTipsRiseAndFallWithTheFlapAndTurnWithTheHeading)
                 { 1000 + fSide * c.fTipOut, 5000 + c.fTipUp, 1980 }, { 1000, 5000, 1980 },
                 { 1000, 5000, 2020 }, { 1000 + fSide * c.fTipOut, 5000 + c.fTipUp, 2020 } };
             const float Coords[4][2] = { { 0, 0 }, { 0, 1 }, { 1, 1 }, { 1, 0 } };
-            const CRecordedDraw &Draw = Recorder.Draws[nWing];
+            const CDeviceRecorder::Draw &Draw = Recorder.m_Draws[nWing];
             ASSERT_EQ(Draw.nPrimitives, 2u);
-            for (int i = 0; i < 4; ++i) ExpectVertex(Draw.Vertices[i], Wing[i], Coords[i][0], Coords[i][1], c.pszWhy, i);
+            const std::vector<CVertex> Vertices = Draw.Vertices<CVertex>();
+            for (int i = 0; i < 4; ++i) ExpectVertex(Vertices[i], Wing[i], Coords[i][0], Coords[i][1], c.pszWhy, i);
             EXPECT_EQ(Draw.pTexture, pTerrain->m_pWingTexture[1]) << c.pszWhy;
         }
-        EXPECT_EQ(Recorder.nClears, 0u);
+        EXPECT_EQ(Recorder.m_nClears, 0u);
         ExpectSceneryBlend(pDevice, c.pszWhy);
         DWORD nFVF = 0;
         pDevice->GetFVF(&nFVF);
@@ -222,10 +224,11 @@ TEST(CTerrainDraw, BirdWingTipsRiseAndFallWithTheFlapAndTurnWithTheHeading)
     // Heading 90 turns the body from z onto x: the root edge runs from x + 2s to x - 2s.
     CDeviceRecorder Recorder(pDevice);
     pTerrain->DrawBird(1000.0f, 5000.0f, 2000.0f, 1, 10.0f, 0.0f, 90.0f, Player.GetCamera(), 3);
-    ASSERT_EQ(Recorder.Draws.size(), 2u);
-    EXPECT_NEAR(Recorder.Draws[0].Vertices[1].x, 980.0f, 1e-2f);
-    EXPECT_NEAR(Recorder.Draws[0].Vertices[2].x, 1020.0f, 1e-2f);
-    EXPECT_NEAR(Recorder.Draws[0].Vertices[0].z, 2050.0f, 1e-2f) << "the first wing's tip now lies towards +z";
+    ASSERT_EQ(Recorder.m_Draws.size(), 2u);
+    const std::vector<CVertex> Wing = Recorder.m_Draws[0].Vertices<CVertex>();
+    EXPECT_NEAR(Wing[1].x, 980.0f, 1e-2f);
+    EXPECT_NEAR(Wing[2].x, 1020.0f, 1e-2f);
+    EXPECT_NEAR(Wing[0].z, 2050.0f, 1e-2f) << "the first wing's tip now lies towards +z";
 }
 
 TEST(CTerrainDraw, RotateYTurnsWithTheBirdsDegreeFactor)
