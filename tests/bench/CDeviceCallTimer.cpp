@@ -6,7 +6,8 @@ ULONG    CDeviceCallTimer::s_nCalls = 0;
 
 namespace {
 
-int g_nDepth = 0;
+int  g_nDepth       = 0;
+bool g_bSkipDevice  = false;
 
 // One timed entry per method: N tells the entries of methods with the same signature apart.
 template <int N, typename R, typename... A> struct CTimedMethod
@@ -15,6 +16,11 @@ template <int N, typename R, typename... A> struct CTimedMethod
 
     static R WINAPI Call(IDirect3DDevice9 *pDevice, A... Args)
     {
+        if (g_bSkipDevice)
+        {
+            ++CDeviceCallTimer::s_nCalls;
+            return R();
+        }
         const bool bOuter = (g_nDepth++ == 0);
         const unsigned long long nFrom = bOuter ? __rdtsc() : 0;
         struct CLeave
@@ -44,9 +50,11 @@ void Time(CDeviceMethodTable &Table, R (WINAPI IDirect3DDevice9::*pfnMember)(A..
 
 #define TIME_METHOD(Name) Time<__COUNTER__>(m_Table, &IDirect3DDevice9::Name)
 
-CDeviceCallTimer::CDeviceCallTimer(IDirect3DDevice9 *pDevice)
+CDeviceCallTimer::CDeviceCallTimer(IDirect3DDevice9 *pDevice, MODE Mode)
     : m_Table(pDevice)
 {
+    g_bSkipDevice = (Mode == SKIP_DEVICE);
+
     TIME_METHOD(QueryInterface); TIME_METHOD(AddRef); TIME_METHOD(Release); TIME_METHOD(TestCooperativeLevel);
     TIME_METHOD(GetAvailableTextureMem); TIME_METHOD(EvictManagedResources); TIME_METHOD(GetDirect3D);
     TIME_METHOD(GetDeviceCaps); TIME_METHOD(GetDisplayMode); TIME_METHOD(GetCreationParameters);
@@ -86,4 +94,9 @@ CDeviceCallTimer::CDeviceCallTimer(IDirect3DDevice9 *pDevice)
     static_assert(__COUNTER__ == CDeviceMethodTable::DEVICE_METHODS, "every device method is timed");
 
     m_Table.Install();
+}
+
+CDeviceCallTimer::~CDeviceCallTimer()
+{
+    g_bSkipDevice = false;
 }

@@ -3,8 +3,9 @@
 // and the first presented frame took and how many frames per second the loop ran. Then, in single-pass and
 // in multi-pass mode, it sets full frames against empty ones (clear and present only) measured right
 // after them, since software rendering's speed follows the machine's load, and for the full frames it
-// adds the time the program spends outside device calls (input, animation, sorts, clipping) and the
-// number of its own heap allocations. Run it from the run directory, where the program finds its data.
+// adds the time the program spends outside device calls (input, animation, sorts, clipping), measured
+// once with every device call timed and once with a device that does nothing, and the number of its own
+// heap allocations. Run it from the run directory, where the program finds its data.
 //   frame_bench [FRAMES [PASS_FRAMES]]
 #include "CDeviceCallTimer.h"
 #include "app/CGameApp.h"
@@ -142,7 +143,7 @@ COwnWork MeasureOwnWork(int nFrames)
     LONGLONG nFrom = 0, nTo = 0;
     unsigned long long nCyclesFrom = 0, nCyclesTo = 0;
     {
-        CDeviceCallTimer Timer(g_GameApp.m_pD3DDevice);
+        CDeviceCallTimer Timer(g_GameApp.m_pD3DDevice, CDeviceCallTimer::TIME_CALLS);
         g_bCountAllocations = true;
         nFrom = Now();
         nCyclesFrom = __rdtsc();
@@ -163,6 +164,72 @@ COwnWork MeasureOwnWork(int nFrames)
     Work.fDeviceCalls     = (double)CDeviceCallTimer::s_nCalls / nFrames;
     Work.fCounterReadMilliseconds = CounterReadMilliseconds(fCyclesPerSecond);
     Work.nAllocations     = g_nAllocations;
+    return Work;
+}
+
+// The program's own work measured with a device that does nothing: whole frames, and the steps of the
+// frame that are pure computation, each timed alone over many repetitions. Timing each device call costs
+// about as much as the call's own entry, so the timed frames above overstate the work outside the calls.
+struct CProgramWork
+{
+    double fFrameMilliseconds;      // a whole frame, the device's calls answered at once
+    double fInputMilliseconds;      // keyboard, mouse, sound triggers, the player's update and hooks
+    double fAnimationMilliseconds;  // rain, wing flap, birds
+    double fSortMilliseconds;       // trees, weeds and birds by distance and height
+    double fClipMilliseconds;       // the water's near-plane clip and the underwater tint's clip
+};
+
+double MillisecondsPerRun(void (*pfnStep)(), int nRuns)
+{
+    const LONGLONG nFrom = Now();
+    for (int i = 0; i < nRuns; i++) pfnStep();
+    return 1000.0 * Seconds(nFrom, Now()) / nRuns;
+}
+
+void InputStep()     { g_GameApp.ProcessInput(); }
+void AnimationStep()
+{
+    g_GameApp.m_Terrain.UpdateRain(g_GameApp.m_pCamera);
+    g_GameApp.m_Terrain.UpdateWingFlap();
+    g_GameApp.m_Terrain.UpdateBirds();
+}
+void SortStep()
+{
+    g_GameApp.m_Terrain.SortTrees(g_GameApp.m_pCamera);
+    g_GameApp.m_Terrain.SortWeeds(g_GameApp.m_pCamera);
+    g_GameApp.m_Terrain.SortBirds(g_GameApp.m_pCamera);
+}
+void ClipStep()
+{
+    // The water quad over the whole map at the water line, as the scene pass clips it.
+    const CTerrain &Terrain = g_GameApp.m_Terrain;
+    const float fWater = WATER_LEVEL * Terrain.m_vecScale.y;
+    const float fWidth = (float)Terrain.m_nMapWidth * Terrain.m_vecScale.x;
+    const float fDepth = (float)Terrain.m_nMapHeight * Terrain.m_vecScale.z;
+    const CVertex Quad[4] = {
+        CVertex(0.0f, fWater, 0.0f, 0, 0.0f, 0.0f),   CVertex(0.0f, fWater, fDepth, 0, 0.0f, 1.0f),
+        CVertex(fWidth, fWater, fDepth, 0, 1.0f, 1.0f), CVertex(fWidth, fWater, 0.0f, 0, 1.0f, 0.0f),
+    };
+    CCamera *pCamera = g_GameApp.m_pCamera;
+    const D3DXMATRIX mtxCombined = pCamera->GetViewMatrix() * pCamera->GetProjectionMatrix();
+    D3DXPLANE NearPlane(-mtxCombined._13, -mtxCombined._23, -mtxCombined._33, -mtxCombined._43);
+    D3DXPlaneNormalize(&NearPlane, &NearPlane);
+    CVertex Points[5];
+    volatile ULONG nCount = CTerrain::ClipToNearPlane(NearPlane, Quad, Points);
+    (void)nCount;
+    pCamera->DrawWaterTint(g_GameApp.m_pD3DDevice, 1, fWater);
+}
+
+CProgramWork MeasureProgramWork(int nFrames)
+{
+    const int nStepRuns = 1000;
+    CProgramWork Work = {};
+    CDeviceCallTimer Skip(g_GameApp.m_pD3DDevice, CDeviceCallTimer::SKIP_DEVICE);
+    Work.fFrameMilliseconds     = 1000.0 / MeasureFrames(RunFullFrame, nFrames);
+    Work.fInputMilliseconds     = MillisecondsPerRun(InputStep, nStepRuns);
+    Work.fAnimationMilliseconds = MillisecondsPerRun(AnimationStep, nStepRuns);
+    Work.fSortMilliseconds      = MillisecondsPerRun(SortStep, nStepRuns);
+    Work.fClipMilliseconds      = MillisecondsPerRun(ClipStep, nStepRuns);
     return Work;
 }
 
@@ -238,6 +305,15 @@ int main(int argc, char **argv)
                "%.0f device calls per frame (their counter reads: %.3f ms), %lu heap allocations\n",
                nPassFrames, Work.fFramesPerSecond, Work.fOwnMilliseconds, Work.fDeviceCalls,
                2.0 * Work.fDeviceCalls * Work.fCounterReadMilliseconds, Work.nAllocations);
+
+        const CProgramWork Program = MeasureProgramWork(nPassFrames);
+        printf("            with a device that does nothing: %.3f ms per frame; of it input %.3f ms, animation "
+               "%.3f ms, sorts %.3f ms, clipping %.3f ms, and the rest (the scenery's vertices and the calls' "
+               "own entries) %.3f ms\n",
+               Program.fFrameMilliseconds, Program.fInputMilliseconds, Program.fAnimationMilliseconds,
+               Program.fSortMilliseconds, Program.fClipMilliseconds,
+               Program.fFrameMilliseconds - Program.fInputMilliseconds - Program.fAnimationMilliseconds -
+                   Program.fSortMilliseconds - Program.fClipMilliseconds);
     }
     fflush(stdout);
 
