@@ -1,5 +1,6 @@
 // The application object on the real platform: its construction over garbage, the sound table, the audio
 // start-up message, the full-screen toggle on a real window and device, shut-down, and the resources.
+#include "TestDevice.h"
 #include "WinePath.h"
 #include "app/CGameApp.h"
 #include "resources/resource.h"
@@ -142,18 +143,6 @@ void PressEnter(CGameApp &App, bool bShift)
     SetShiftHeld(bShift);
     EXPECT_EQ(SendMessageA(App.m_hWnd, WM_KEYDOWN, VK_RETURN, 0), 0);
     SetShiftHeld(false);
-}
-
-D3DPRESENT_PARAMETERS PresentParametersOf(IDirect3DDevice9 *pDevice)
-{
-    D3DPRESENT_PARAMETERS d3dpp = {};
-    IDirect3DSwapChain9 *pSwapChain = NULL;
-    if (SUCCEEDED(pDevice->GetSwapChain(0, &pSwapChain)))
-    {
-        pSwapChain->GetPresentParameters(&d3dpp);
-        pSwapChain->Release();
-    }
-    return d3dpp;
 }
 
 // What the window procedure saw of the menu while ShutDown ran.

@@ -1,6 +1,7 @@
 // Change Device on a started application with its real window, menu and device: the "Direct3D Settings"
 // dialog is driven from a timer of the test's thread, which the dialog's own message loop runs.
 #include "AppTestSupport.h"
+#include "TestDevice.h"
 
 #include <cstring>
 #include <new>
@@ -71,18 +72,6 @@ void DrainQuit()
 {
     MSG msg;
     while (PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
-}
-
-D3DPRESENT_PARAMETERS PresentParametersOf(IDirect3DDevice9 *pDevice)
-{
-    D3DPRESENT_PARAMETERS d3dpp = {};
-    IDirect3DSwapChain9 *pSwapChain = NULL;
-    if (SUCCEEDED(pDevice->GetSwapChain(0, &pSwapChain)))
-    {
-        pSwapChain->GetPresentParameters(&d3dpp);
-        pSwapChain->Release();
-    }
-    return d3dpp;
 }
 
 IDirect3DDevice9 *DeviceOf(IDirect3DResource9 *pResource)

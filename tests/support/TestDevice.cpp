@@ -72,3 +72,15 @@ DWORD ReadBackBufferPixel(IDirect3DDevice9 *pDevice, UINT x, UINT y)
     pBack->Release();
     return nPixel;
 }
+
+D3DPRESENT_PARAMETERS PresentParametersOf(IDirect3DDevice9 *pDevice)
+{
+    D3DPRESENT_PARAMETERS d3dpp = {};
+    IDirect3DSwapChain9 *pSwapChain = NULL;
+    if (SUCCEEDED(pDevice->GetSwapChain(0, &pSwapChain)))
+    {
+        pSwapChain->GetPresentParameters(&d3dpp);
+        pSwapChain->Release();
+    }
+    return d3dpp;
+}

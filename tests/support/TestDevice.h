@@ -7,3 +7,6 @@ IDirect3DDevice9 *GetTestDevice();
 
 // The colour of one pixel of the device's back buffer (X8R8G8B8), read with GetRenderTargetData.
 DWORD ReadBackBufferPixel(IDirect3DDevice9 *pDevice, UINT x, UINT y);
+
+// The present parameters a device runs with: windowed or full screen, back-buffer size and format.
+D3DPRESENT_PARAMETERS PresentParametersOf(IDirect3DDevice9 *pDevice);
