@@ -1,6 +1,7 @@
 // The render settings against chosen device capabilities (a Direct3D object that reports them), with the
 // states read back from the real device and the grey items and checks read from the real menu.
 #include "AppTestSupport.h"
+#include "TestDevice.h"
 
 #include <algorithm>
 #include "app/CTerrainVertex.h"
@@ -51,27 +52,6 @@ bool TakeQuit()
 {
     MSG msg;
     return PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
-}
-
-DWORD SamplerState(IDirect3DDevice9 *pDevice, DWORD nSampler, D3DSAMPLERSTATETYPE State)
-{
-    DWORD nValue = 0;
-    pDevice->GetSamplerState(nSampler, State, &nValue);
-    return nValue;
-}
-
-DWORD StageState(IDirect3DDevice9 *pDevice, DWORD nStage, D3DTEXTURESTAGESTATETYPE State)
-{
-    DWORD nValue = 0;
-    pDevice->GetTextureStageState(nStage, State, &nValue);
-    return nValue;
-}
-
-DWORD RenderState(IDirect3DDevice9 *pDevice, D3DRENDERSTATETYPE State)
-{
-    DWORD nValue = 0;
-    pDevice->GetRenderState(State, &nValue);
-    return nValue;
 }
 
 // The application's render settings in one record.

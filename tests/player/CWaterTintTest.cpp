@@ -89,20 +89,6 @@ bool OnViewportEdge(const D3DVIEWPORT9 &Viewport, const CScreenVertex &Vertex)
             fabsf(Vertex.y - fTop) < fTolerance || fabsf(Vertex.y - fBottom) < fTolerance);
 }
 
-DWORD RenderState(IDirect3DDevice9 *pDevice, D3DRENDERSTATETYPE State)
-{
-    DWORD nValue = 0;
-    pDevice->GetRenderState(State, &nValue);
-    return nValue;
-}
-
-DWORD StageState(IDirect3DDevice9 *pDevice, D3DTEXTURESTAGESTATETYPE State)
-{
-    DWORD nValue = 0;
-    pDevice->GetTextureStageState(0, State, &nValue);
-    return nValue;
-}
-
 // A colour laid over another at 191/255, channel by channel, as the blend of source alpha and inverse source
 // alpha gives it.
 DWORD Over(D3DCOLOR Tint, DWORD nBackground)
@@ -238,7 +224,7 @@ TEST(CCameraWaterTint, CoversThePartOfTheViewportSeenThroughWater)
         }
         EXPECT_EQ(RenderState(pDevice, D3DRS_ZWRITEENABLE), (DWORD)TRUE);
         EXPECT_EQ(RenderState(pDevice, D3DRS_ALPHABLENDENABLE), (DWORD)FALSE);
-        EXPECT_EQ(StageState(pDevice, D3DTSS_COLORARG1), (DWORD)D3DTA_TEXTURE) << "stage 0's colour from the texture";
+        EXPECT_EQ(StageState(pDevice, 0, D3DTSS_COLORARG1), (DWORD)D3DTA_TEXTURE) << "stage 0's colour from the texture";
     }
 }
 

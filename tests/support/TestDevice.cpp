@@ -84,3 +84,32 @@ D3DPRESENT_PARAMETERS PresentParametersOf(IDirect3DDevice9 *pDevice)
     }
     return d3dpp;
 }
+
+DWORD RenderState(IDirect3DDevice9 *pDevice, D3DRENDERSTATETYPE State)
+{
+    DWORD nValue = 0;
+    pDevice->GetRenderState(State, &nValue);
+    return nValue;
+}
+
+DWORD StageState(IDirect3DDevice9 *pDevice, DWORD nStage, D3DTEXTURESTAGESTATETYPE State)
+{
+    DWORD nValue = 0;
+    pDevice->GetTextureStageState(nStage, State, &nValue);
+    return nValue;
+}
+
+DWORD SamplerState(IDirect3DDevice9 *pDevice, DWORD nSampler, D3DSAMPLERSTATETYPE State)
+{
+    DWORD nValue = 0;
+    pDevice->GetSamplerState(nSampler, State, &nValue);
+    return nValue;
+}
+
+IDirect3DBaseTexture9 *BoundTexture(IDirect3DDevice9 *pDevice, DWORD nStage)
+{
+    IDirect3DBaseTexture9 *pTexture = NULL;
+    pDevice->GetTexture(nStage, &pTexture);
+    if (pTexture) pTexture->Release();
+    return pTexture;
+}

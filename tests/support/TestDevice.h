@@ -10,3 +10,9 @@ DWORD ReadBackBufferPixel(IDirect3DDevice9 *pDevice, UINT x, UINT y);
 
 // The present parameters a device runs with: windowed or full screen, back-buffer size and format.
 D3DPRESENT_PARAMETERS PresentParametersOf(IDirect3DDevice9 *pDevice);
+
+// What the device holds now, read back with its Get calls.
+DWORD RenderState(IDirect3DDevice9 *pDevice, D3DRENDERSTATETYPE State);
+DWORD StageState(IDirect3DDevice9 *pDevice, DWORD nStage, D3DTEXTURESTAGESTATETYPE State);
+DWORD SamplerState(IDirect3DDevice9 *pDevice, DWORD nSampler, D3DSAMPLERSTATETYPE State);
+IDirect3DBaseTexture9 *BoundTexture(IDirect3DDevice9 *pDevice, DWORD nStage);   // not counted

@@ -33,20 +33,6 @@ void AimCamera(CCamera *pCamera, IDirect3DDevice9 *pDevice, const D3DXVECTOR3 &v
     pCamera->SetAxes(vecRight, vecUp, vecLook);
 }
 
-DWORD RenderState(IDirect3DDevice9 *pDevice, D3DRENDERSTATETYPE State)
-{
-    DWORD nValue = 0;
-    pDevice->GetRenderState(State, &nValue);
-    return nValue;
-}
-
-DWORD StageState(IDirect3DDevice9 *pDevice, DWORD nStage, D3DTEXTURESTAGESTATETYPE State)
-{
-    DWORD nValue = 0;
-    pDevice->GetTextureStageState(nStage, State, &nValue);
-    return nValue;
-}
-
 // The frame's states before the pass, each different from what the pass must leave.
 void SetFrameStates(IDirect3DDevice9 *pDevice, D3DTEXTUREOP Stage1Op)
 {

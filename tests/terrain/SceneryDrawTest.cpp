@@ -33,21 +33,6 @@ void ExpectQuad(const CDeviceRecorder::Draw &Draw, const CPoint (&Corners)[4], c
     for (int i = 0; i < 4; ++i) ExpectVertex(Vertices[i], Corners[i], Coords[i][0], Coords[i][1], pszWhy, i);
 }
 
-DWORD RenderState(IDirect3DDevice9 *pDevice, D3DRENDERSTATETYPE State)
-{
-    DWORD nValue = 0;
-    pDevice->GetRenderState(State, &nValue);
-    return nValue;
-}
-
-IDirect3DBaseTexture9 *BoundTexture(IDirect3DDevice9 *pDevice)
-{
-    IDirect3DBaseTexture9 *pTexture = NULL;
-    pDevice->GetTexture(0, &pTexture);
-    if (pTexture) pTexture->Release();
-    return pTexture;
-}
-
 // The blending every scenery draw leaves on, and the culling it leaves off.
 void ExpectSceneryBlend(IDirect3DDevice9 *pDevice, const char *pszWhy)
 {
@@ -141,7 +126,7 @@ TEST(CTerrainDraw, TreesOfOtherTypesOnlySetUpTheBlendAndBirdsOfOtherTypesDrawNot
         pTerrain->DrawTree(100.0f, 0.0f, 100.0f, nType, 500.0f, Player.GetCamera());
         pTerrain->DrawBird(100.0f, 0.0f, 100.0f, nType, 100.0f, 0.0f, 0.0f, Player.GetCamera(), 0);
         EXPECT_TRUE(Recorder.m_Draws.empty()) << "type " << nType;
-        EXPECT_EQ(BoundTexture(pDevice), pTerrain->m_pSpareTexture) << "type " << nType;
+        EXPECT_EQ(BoundTexture(pDevice, 0), pTerrain->m_pSpareTexture) << "type " << nType;
         EXPECT_EQ(RenderState(pDevice, D3DRS_ALPHABLENDENABLE), (DWORD)TRUE) << "type " << nType;
         EXPECT_EQ(RenderState(pDevice, D3DRS_SRCBLEND), (DWORD)D3DBLEND_SRCALPHA) << "type " << nType;
     }

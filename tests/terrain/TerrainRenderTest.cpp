@@ -64,28 +64,6 @@ int Grey(DWORD nPixel)
     return (std::abs(r - g) <= 2 && std::abs(g - b) <= 2) ? g : -1;
 }
 
-DWORD RenderState(IDirect3DDevice9 *pDevice, D3DRENDERSTATETYPE State)
-{
-    DWORD nValue = 0;
-    pDevice->GetRenderState(State, &nValue);
-    return nValue;
-}
-
-DWORD StageState(IDirect3DDevice9 *pDevice, DWORD nStage, D3DTEXTURESTAGESTATETYPE State)
-{
-    DWORD nValue = 0;
-    pDevice->GetTextureStageState(nStage, State, &nValue);
-    return nValue;
-}
-
-IDirect3DBaseTexture9 *BoundTexture(IDirect3DDevice9 *pDevice, DWORD nStage)
-{
-    IDirect3DBaseTexture9 *pTexture = NULL;
-    pDevice->GetTexture(nStage, &pTexture);
-    if (pTexture) pTexture->Release();
-    return pTexture;
-}
-
 // Pixels of the far half (z beyond the middle: upper half of the picture) and the near half.
 const UINT FAR_ROW = 60, NEAR_ROW = 180, MIDDLE_COLUMN = 160;
 
