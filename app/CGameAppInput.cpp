@@ -3,12 +3,10 @@
 // of the sound table; then the player's update runs and the device gets the camera's view.
 #include "app/CGameApp.h"
 
+#include "app/KeyState.h"
 #include "app/Random.h"
 
 namespace {
-
-// A key counts as held when any of the four high bits of its state byte is set.
-const BYTE KEY_HELD = 0xF0;
 
 // Keys of the letters, by their virtual-key codes.
 const int KEY_JUMP       = 'J';
@@ -86,11 +84,6 @@ const PLACE_AREA PLACE_AREAS[] = {
 BYTE g_KeyState[256];
 BYTE g_KeyStateLate[256];
 
-bool IsHeld(const BYTE *pKeyState, int nKey)
-{
-    return (pKeyState[nKey] & KEY_HELD) != 0;
-}
-
 bool IsInPlaceArea(const D3DXVECTOR3 &vecPos)
 {
     for (const PLACE_AREA &Area : PLACE_AREAS)
@@ -112,7 +105,7 @@ void StartSounds(CGameApp &App, ULONG nDirection)
     if (App.m_nTalkDelay > TALK_DELAY_FRAMES) App.m_nTalkDelay = 0;
 
     // A press of T is taken even where nothing is spoken; the delay starts all the same.
-    if (IsHeld(g_KeyState, KEY_TALK) && App.m_nTalkDelay == 0)
+    if (IsKeyHeld(g_KeyState, KEY_TALK) && App.m_nTalkDelay == 0)
     {
         App.m_nTalkDelay = 1;
         const float fY = App.m_Player.GetPosition().y;
@@ -163,14 +156,14 @@ void CGameApp::ProcessInput()
 
     if (!GetKeyboardState(g_KeyState)) return;
 
-    if (IsHeld(g_KeyState, VK_UP))          nDirection |= MOVE_FORWARD;
-    if (IsHeld(g_KeyState, VK_DOWN))        nDirection |= MOVE_BACKWARD;
-    if (IsHeld(g_KeyState, KEY_STEP_LEFT))  nDirection |= MOVE_LEFT;
-    if (IsHeld(g_KeyState, KEY_STEP_RIGHT)) nDirection |= MOVE_RIGHT;
+    if (IsKeyHeld(g_KeyState, VK_UP))          nDirection |= MOVE_FORWARD;
+    if (IsKeyHeld(g_KeyState, VK_DOWN))        nDirection |= MOVE_BACKWARD;
+    if (IsKeyHeld(g_KeyState, KEY_STEP_LEFT))  nDirection |= MOVE_LEFT;
+    if (IsKeyHeld(g_KeyState, KEY_STEP_RIGHT)) nDirection |= MOVE_RIGHT;
     if (nDirection != 0) m_bHasMoved = 1;
 
     // The jump sounds even before the first step; every other sound waits for it.
-    if (IsHeld(g_KeyState, KEY_JUMP))
+    if (IsKeyHeld(g_KeyState, KEY_JUMP))
     {
         m_Player.Move(JUMP_SHIFT, false);
         StartSlot(*this, SOUND_JUMP);
@@ -178,13 +171,13 @@ void CGameApp::ProcessInput()
 
     if (m_bHasMoved != 0) StartSounds(*this, nDirection);
 
-    if (IsHeld(g_KeyState, KEY_LOOK_DOWN)) m_Player.Rotate(KEY_TURN_STEP, 0.0f, 0.0f);
-    if (IsHeld(g_KeyState, KEY_LOOK_UP))   m_Player.Rotate(-KEY_TURN_STEP, 0.0f, 0.0f);
+    if (IsKeyHeld(g_KeyState, KEY_LOOK_DOWN)) m_Player.Rotate(KEY_TURN_STEP, 0.0f, 0.0f);
+    if (IsKeyHeld(g_KeyState, KEY_LOOK_UP))   m_Player.Rotate(-KEY_TURN_STEP, 0.0f, 0.0f);
 
     if (!GetKeyboardState(g_KeyState)) return;
 
-    if (IsHeld(g_KeyState, VK_LEFT))  m_Player.Rotate(0.0f, -KEY_TURN_STEP, 0.0f);
-    if (IsHeld(g_KeyState, VK_RIGHT)) m_Player.Rotate(0.0f, KEY_TURN_STEP, 0.0f);
+    if (IsKeyHeld(g_KeyState, VK_LEFT))  m_Player.Rotate(0.0f, -KEY_TURN_STEP, 0.0f);
+    if (IsKeyHeld(g_KeyState, VK_RIGHT)) m_Player.Rotate(0.0f, KEY_TURN_STEP, 0.0f);
 
     // While the left button holds the capture, the cursor is hidden and put back on the point where the
     // button went down, so its travel in each frame is the turn of that frame.
@@ -200,13 +193,13 @@ void CGameApp::ProcessInput()
 
     if (!GetKeyboardState(g_KeyStateLate)) return;
 
-    const bool bRise = IsHeld(g_KeyStateLate, KEY_RISE);
+    const bool bRise = IsKeyHeld(g_KeyStateLate, KEY_RISE);
     if (nDirection != 0 || fX != 0.0f || fY != 0.0f || bRise)
     {
         // Rising holds the view still; the right button turns the mouse's sideways travel into roll.
         if ((fX != 0.0f || fY != 0.0f) && !bRise)
         {
-            if (IsHeld(g_KeyState, VK_RBUTTON)) m_Player.Rotate(fY, 0.0f, -fX);
+            if (IsKeyHeld(g_KeyState, VK_RBUTTON)) m_Player.Rotate(fY, 0.0f, -fX);
             else                                m_Player.Rotate(fY, fX, 0.0f);
         }
 

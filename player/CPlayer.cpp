@@ -4,6 +4,7 @@
 #include "player/CCamSpaceCraft.h"
 #include "app/CMesh.h"
 #include "app/CSceneObject.h"
+#include "app/KeyState.h"
 #include <cmath>
 
 namespace {
@@ -41,7 +42,6 @@ const float TREE_RADIUS = 130.0f;
 
 // Key S lifts the player by a fixed step per call while it is below the shore line, 8 units above the
 // water; under water the terrain's hook removes gravity while S is held, so the player surfaces.
-const BYTE  KEY_HELD    = 0xF0;
 const float RISE_STEP   = 2.5f;
 const float RISE_LIMIT  = 872.0f;
 
@@ -225,7 +225,7 @@ void CPlayer::MoveInDirection(ULONG nDirection, float fDistance, bool)
     if (!GetKeyboardState(KeyState)) return;
 
     bool bRise = false;
-    if ((KeyState['S'] & KEY_HELD) && vecShiftTest.y < RISE_LIMIT)
+    if (IsKeyHeld(KeyState, 'S') && vecShiftTest.y < RISE_LIMIT)
     {
         vecShift.y = RISE_STEP;
         bRise      = true;

@@ -1,6 +1,7 @@
 // The height under a point of the map, the ground's normals and the hooks that keep the player and the
 // third-person camera on the ground and switch the walker to swimming at the water line.
 #include "CTerrain.h"
+#include "app/KeyState.h"
 #include "player/CPlayer.h"
 #include "player/CCam3rdPerson.h"
 #include <cmath>
@@ -15,7 +16,6 @@ const float SWIM_MAX_SPEED_Y   = 60.0f;
 const float WALK_GRAVITY       = -500.0f;
 const float WALK_MAX_SPEED_XZ  = 125.0f;
 const float WALK_MAX_SPEED_Y   = 400.0f;
-const BYTE  KEY_DOWN_MASK      = 0xF0;
 
 } // namespace
 
@@ -137,7 +137,7 @@ void CTerrain::UpdatePlayer(LPVOID pContext, CPlayer *pPlayer, float)
         BYTE nKeys[256];
         if (!GetKeyboardState(nKeys)) return;
         // Holding S takes gravity away, so the walking step can lift the swimmer to the surface.
-        if (nKeys['S'] & KEY_DOWN_MASK) pPlayer->SetGravity(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+        if (IsKeyHeld(nKeys, 'S')) pPlayer->SetGravity(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
         else                            pPlayer->SetGravity(D3DXVECTOR3(0.0f, SWIM_SINK, 0.0f));
         pPlayer->SetMaxSpeedXZ(SWIM_MAX_SPEED_XZ);
         pPlayer->SetMaxSpeedY(SWIM_MAX_SPEED_Y);

@@ -21,9 +21,6 @@ const float ORDER_HEIGHT = 855.0f;
 const long  RAIN_TOGGLE_RANGE = 10000;
 const long  RAIN_TOGGLE_VALUE = 5555;
 
-// Only the first birds fly; after their sort these are the highest.
-const long  DRAWN_BIRDS = 100;
-
 // The tint is drawn while the camera is less than this above the water.
 const float TINT_MARGIN = 10.0f;
 
@@ -167,7 +164,7 @@ void CTerrain::DrawAboveWater(CCamera *pCamera, CVertex (&Points)[5])
 
     // The birds draw with the stage-0 alpha and the vertex format the drops left.
     SortBirds(pCamera);
-    for (long i = 0; i < DRAWN_BIRDS; ++i)
+    for (long i = 0; i < FLYING_BIRDS; ++i)
     {
         const CBird &Bird = m_Birds[i];
         DrawBird(Bird.x, Bird.y, Bird.z, 1, Bird.size, m_fWingFlap, Bird.heading, pCamera, i);

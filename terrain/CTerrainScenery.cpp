@@ -14,7 +14,6 @@ const long  TREE_COUNT       = 1000;
 const long  WEED_COUNT       = 1000;
 const long  RAIN_COUNT       = 2000;
 const long  BIRD_COUNT       = 250;
-const long  FLYING_BIRDS     = 100;     // only the first birds fly and are drawn: after the sort, the highest
 const long  FLOWER_COUNT     = 300;
 const long  TRY_GRID_STEPS   = 1644;
 const long  TRY_GRID_UNITS   = 10;

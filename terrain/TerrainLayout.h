@@ -1,6 +1,6 @@
 #pragma once
-// What the terrain's files share: the shape of a block mesh, the wing-flap directions and the
-// reduction of the shared random generator.
+// What the terrain's files share: the shape of a block mesh, the birds that fly, the wing-flap directions
+// and the reduction of the shared random generator.
 #include <windows.h>
 #include "app/Random.h"
 
@@ -12,6 +12,9 @@ const ULONG BLOCK_SIDE         = BLOCK_CELLS + 1;
 const ULONG BLOCK_VERTICES     = BLOCK_SIDE * BLOCK_SIDE;                      // 1369
 const ULONG BLOCK_INDICES      = BLOCK_CELLS * 2 * BLOCK_SIDE + BLOCK_CELLS - 1; // 2699
 const ULONG BLOCK_PRIMITIVES   = BLOCK_INDICES - 2;                             // 2697
+
+// Only the first birds fly and are drawn: after their sort by height, the highest.
+const long  FLYING_BIRDS = 100;
 
 // Wing flapping swings up and down between the flap limits.
 const long  FLAP_UP    = 1;
