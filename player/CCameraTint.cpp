@@ -127,8 +127,7 @@ void CCamera::DrawWaterTint(IDirect3DDevice9 *pDevice, ULONG nMode, float fWater
         // The near plane from the matrices as the scene pass left them, normal pointing back out of the frustum.
         D3DXMATRIX mtxCombined;
         D3DXMatrixMultiply(&mtxCombined, &m_mtxView, &m_mtxProj);
-        D3DXPLANE NearPlane(-mtxCombined._13, -mtxCombined._23, -mtxCombined._33, -mtxCombined._43);
-        D3DXPlaneNormalize(&NearPlane, &NearPlane);
+        const D3DXPLANE NearPlane = NearPlaneOf(mtxCombined);
         const D3DXVECTOR3 PlaneNormal(NearPlane.a, NearPlane.b, NearPlane.c);
 
         if (1.0f - fabsf(D3DXVec3Dot(&PlaneNormal, &WORLD_UP)) < VERTICAL_VIEW_TOLERANCE)

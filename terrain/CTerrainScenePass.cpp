@@ -214,13 +214,9 @@ void CTerrain::DrawWater(CCamera *pCamera, CVertex (&Points)[5])
     ULONG nCount = 0;
     if (pCamera)
     {
-        // Clip-space z is the point times the third column of view x projection, 0 on the near plane.
         const D3DXMATRIX &mtxProj = pCamera->GetProjectionMatrix();
         const D3DXMATRIX &mtxView = pCamera->GetViewMatrix();
-        const D3DXMATRIX mtxCombined = mtxView * mtxProj;
-        D3DXPLANE NearPlane(-mtxCombined._13, -mtxCombined._23, -mtxCombined._33, -mtxCombined._43);
-        D3DXPlaneNormalize(&NearPlane, &NearPlane);
-        nCount = ClipToNearPlane(NearPlane, vecWaterPoints, Points);
+        nCount = ClipToNearPlane(NearPlaneOf(mtxView * mtxProj), vecWaterPoints, Points);
     }
     else
     {

@@ -9,6 +9,7 @@
 //   frame_bench [FRAMES [PASS_FRAMES]]
 #include "CDeviceCallTimer.h"
 #include "app/CGameApp.h"
+#include "app/PlaneSide.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -211,9 +212,7 @@ void ClipStep()
         CVertex(fWidth, fWater, fDepth, 0, 1.0f, 1.0f), CVertex(fWidth, fWater, 0.0f, 0, 1.0f, 0.0f),
     };
     CCamera *pCamera = g_GameApp.m_pCamera;
-    const D3DXMATRIX mtxCombined = pCamera->GetViewMatrix() * pCamera->GetProjectionMatrix();
-    D3DXPLANE NearPlane(-mtxCombined._13, -mtxCombined._23, -mtxCombined._33, -mtxCombined._43);
-    D3DXPlaneNormalize(&NearPlane, &NearPlane);
+    const D3DXPLANE NearPlane = NearPlaneOf(pCamera->GetViewMatrix() * pCamera->GetProjectionMatrix());
     CVertex Points[5];
     volatile ULONG nCount = CTerrain::ClipToNearPlane(NearPlane, Quad, Points);
     (void)nCount;
