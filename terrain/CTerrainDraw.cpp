@@ -12,8 +12,10 @@ namespace {
 const ULONG SCENERY_COLOR   = 0xFF000000;
 const UINT  QUAD_TRIANGLES  = 2;
 
-// Billboards stand a little higher than they are wide.
-const float BILLBOARD_HEIGHT = 6.0f / 5.0f;
+// Billboards stand six fifths of their size high. The size is multiplied before it is divided: 6.0f / 5.0f
+// as one factor rounds to 1.2f, which moves the top of many sizes by the last bit.
+const float BILLBOARD_HEIGHT_TIMES = 6.0f;
+const float BILLBOARD_HEIGHT_PARTS = 5.0f;
 
 // A rain drop is a fixed streak, whatever record it comes from.
 const float RAIN_HALF_WIDTH = 0.5f;
@@ -31,6 +33,12 @@ const float WING_FLAP_PART  = 5.0f;
 
 // The birds turn their wings with 3.1415 / 180, as their flight does, not with pi / 180.
 const float BIRD_DEG_TO_RAD = 0.017452778294682503f;
+
+// The top of a tree or weed standing on fY.
+float BillboardTop(float fY, float fSize)
+{
+    return fY + fSize * BILLBOARD_HEIGHT_TIMES / BILLBOARD_HEIGHT_PARTS;
+}
 
 } // namespace
 
@@ -81,7 +89,7 @@ void CTerrain::DrawTree(float fX, float fY, float fZ, long nType, float fSize, C
 
     m_pD3DDevice->SetTexture(0, m_pTreeTexture[nType == 1 ? 0 : 1]);
     BeginSceneryDraw(true);
-    DrawBillboard(fX, fY, fZ, fSize / 2.0f, fY + fSize * BILLBOARD_HEIGHT, pCamera);
+    DrawBillboard(fX, fY, fZ, fSize / 2.0f, BillboardTop(fY, fSize), pCamera);
 }
 
 void CTerrain::DrawWeed(float fX, float fY, float fZ, long nType, float fSize, CCamera *pCamera)
@@ -89,7 +97,7 @@ void CTerrain::DrawWeed(float fX, float fY, float fZ, long nType, float fSize, C
     if (nType == 1)      m_pD3DDevice->SetTexture(0, m_pWeedTexture[0]);
     else if (nType == 2) m_pD3DDevice->SetTexture(0, m_pWeedTexture[1]);
     BeginSceneryDraw(true);
-    DrawBillboard(fX, fY, fZ, fSize / 2.0f, fY + fSize * BILLBOARD_HEIGHT, pCamera);
+    DrawBillboard(fX, fY, fZ, fSize / 2.0f, BillboardTop(fY, fSize), pCamera);
 }
 
 void CTerrain::DrawRainDrop(float fX, float fY, float fZ, CCamera *pCamera)

@@ -84,6 +84,9 @@ TEST(CTerrainDraw, BillboardsStandOnTheirFootAndFaceThePlayer)
         { TREE, 1, 100.0f, { 1000, y, 1000 }, { 1000, y, 1000 }, pTerrain->m_pTreeTexture[0],
           { { 1000, y, 1050 }, { 1000, y, 950 }, { 1000, y + 120, 950 }, { 1000, y + 120, 1050 } },
           "player on the object: no direction, but still a finite quad" },
+        { TREE, 1, 400.0f, { 0, 0, 0 }, { 1000, 0, 0 }, pTerrain->m_pTreeTexture[0],
+          { { 1000, 0, 200 }, { 1000, 0, -200 }, { 1000, 480, -200 }, { 1000, 480, 200 } },
+          "tree of size 400: the top is six times the size over five, not the size times 1.2f (480.00003)" },
         { WEED, 2, 50.0f, { 0, y, 0 }, { 1000, y, 0 }, pTerrain->m_pWeedTexture[1],
           { { 1000, y, 25 }, { 1000, y, -25 }, { 1000, y + 60, -25 }, { 1000, y + 60, 25 } }, "weed of type 2" },
         { RAIN, 0, 0.0f, { 0, y, 0 }, { 0, y, -1000 }, pTerrain->m_pRainTexture,
@@ -101,6 +104,9 @@ TEST(CTerrainDraw, BillboardsStandOnTheirFootAndFaceThePlayer)
 
         ASSERT_EQ(Recorder.m_Draws.size(), 1u) << c.pszWhy;
         ExpectQuad(Recorder.m_Draws[0], c.Corners, c.pszWhy);
+        // The top to the last bit: the size times 6, then divided by 5.
+        EXPECT_EQ(Recorder.m_Draws[0].Vertices<CVertex>()[2].y, c.Corners[2].y) << c.pszWhy;
+        EXPECT_EQ(Recorder.m_Draws[0].Vertices<CVertex>()[3].y, c.Corners[3].y) << c.pszWhy;
         EXPECT_EQ(Recorder.m_Draws[0].pTexture, c.pTexture) << c.pszWhy;
         EXPECT_EQ(Recorder.m_nClears, 0u) << c.pszWhy << ": a clear would wipe the picture drawn so far";
         ExpectSceneryBlend(pDevice, c.pszWhy);
