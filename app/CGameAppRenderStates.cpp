@@ -164,6 +164,10 @@ bool CGameApp::ValidateRenderSettings()
 
 void CGameApp::ApplyRenderStates()
 {
+    // After a device change that could not create its device there is none until the quit message is
+    // taken; a command that arrives meanwhile keeps its setting, and the next device gets it.
+    if (m_pD3DDevice == NULL) return;
+
     // A device that cannot render the scene ends the program through its message loop.
     if (!ValidateRenderSettings())
     {

@@ -117,3 +117,8 @@ ULONG RefCount(IUnknown *pObject)
     pObject->AddRef();
     return pObject->Release();
 }
+
+bool IsChecked(HMENU hMenu, UINT nItem)
+{
+    return (GetMenuState(hMenu, nItem, MF_BYCOMMAND) & MF_CHECKED) != 0;
+}

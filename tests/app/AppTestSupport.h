@@ -3,6 +3,7 @@
 // and the real menu, and a catcher for message boxes.
 #include "WinePath.h"
 #include "app/CGameApp.h"
+#include "resources/resource.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -44,3 +45,16 @@ public:
 
 // The reference count of a COM object, read without changing it.
 ULONG RefCount(IUnknown *pObject);
+
+// Whether the menu item carries its check mark.
+bool IsChecked(HMENU hMenu, UINT nItem);
+
+// Every command of the Render States menu, which are also the items of its radio groups.
+inline const UINT RENDER_COMMANDS[] = {
+    ID_MINFILTER_NONE, ID_MINFILTER_POINT, ID_MINFILTER_LINEAR, ID_MINFILTER_ANISOTROPIC, ID_MAGFILTER_NONE,
+    ID_MAGFILTER_POINT, ID_MAGFILTER_LINEAR, ID_MAGFILTER_ANISOTROPIC, ID_MIPFILTER_NONE, ID_MIPFILTER_POINT,
+    ID_MIPFILTER_LINEAR, ID_COLOROP_ADDSIGNED, ID_COLOROP_ADDSIGNED2X, ID_COLOROP_ADD, ID_COLOROP_SUBTRACT,
+    ID_COLOROP_MODULATE, ID_COLOROP_MODULATE2X, ID_COLOROP_MODULATE4X, ID_RENDERMODE_SINGLEPASS,
+    ID_RENDERMODE_MULTIPASS, ID_FILLMODE_SOLID, ID_FILLMODE_WIREFRAME, ID_ANISOTROPY_1, ID_ANISOTROPY_2,
+    ID_ANISOTROPY_4, ID_ANISOTROPY_8, ID_ANISOTROPY_16, ID_ANISOTROPY_32, ID_ANISOTROPY_64,
+};

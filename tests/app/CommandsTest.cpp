@@ -15,8 +15,6 @@ bool TakeQuit()
     return PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
 }
 
-bool IsChecked(HMENU hMenu, UINT nItem) { return (GetMenuState(hMenu, nItem, MF_BYCOMMAND) & MF_CHECKED) != 0; }
-
 // From the menu the high word is 0; from an accelerator it is 1.
 LRESULT Command(CGameApp &App, UINT nCommand, WORD nSource = 0)
 {

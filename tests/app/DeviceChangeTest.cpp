@@ -82,6 +82,19 @@ IDirect3DDevice9 *DeviceOf(IDirect3DResource9 *pResource)
     return pDevice;
 }
 
+// A machine that lists a windowed and a full-screen device it then cannot create.
+void MakeDevicelessMachine(CFakeDirect3D &Machine)
+{
+    CFakeDirect3D::Adapter Adapter;
+    strcpy(Adapter.Identifier.Description, "fake adapter");
+    Adapter.DesktopMode = { 1280, 800, 60, D3DFMT_X8R8G8B8 };
+    Adapter.Modes       = { { 1280, 800, 60, D3DFMT_X8R8G8B8 } };
+    Adapter.Caps[D3DDEVTYPE_HAL] = CFakeDirect3D::FullCaps(D3DDEVTYPE_HAL);
+    Adapter.Combinations = { { D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, true },
+                             { D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, false } };
+    Machine.m_Adapters = { Adapter };
+}
+
 bool SameSettings(const CD3DSettings &a, const CD3DSettings &b) { return memcmp(&a, &b, sizeof(CD3DSettings)) == 0; }
 
 // An application started as WinMain starts it, beside the test's own g_GameApp (which holds the audio
@@ -321,14 +334,7 @@ TEST_F(CGameAppDeviceChange, FailedEnumerationOrCreationSaysSoAndEndsTheProgram)
     // A machine that lists a device it then cannot create: the device is gone, the new settings stay.
     {
         CFakeDirect3D Machine;
-        CFakeDirect3D::Adapter Adapter;
-        strcpy(Adapter.Identifier.Description, "fake adapter");
-        Adapter.DesktopMode = { 1280, 800, 60, D3DFMT_X8R8G8B8 };
-        Adapter.Modes       = { { 1280, 800, 60, D3DFMT_X8R8G8B8 } };
-        Adapter.Caps[D3DDEVTYPE_HAL] = CFakeDirect3D::FullCaps(D3DDEVTYPE_HAL);
-        Adapter.Combinations = { { D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, true },
-                                 { D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, false } };
-        Machine.m_Adapters = { Adapter };
+        MakeDevicelessMachine(Machine);
         App->m_pD3D = &Machine;
         CBoxCatcher Catcher;
         EXPECT_TRUE(ChangeDevice(*App, { CLICK_OK }));
@@ -352,4 +358,100 @@ TEST_F(CGameAppDeviceChange, FailedEnumerationOrCreationSaysSoAndEndsTheProgram)
         EXPECT_TRUE(App->m_D3DSettings.Windowed);
         App->m_pD3D = pRealD3D;
     }
+}
+
+TEST_F(CGameAppDeviceChange, AfterAFailedCreationCommandsKeepTheirSettingsAndCallNoDevice)
+{
+    CStartedApp App;
+    ASSERT_TRUE(App.Started());
+    IDirect3D9 *pRealD3D = App->m_pD3D;
+    CFakeDirect3D Machine;
+    MakeDevicelessMachine(Machine);
+    App->m_pD3D = &Machine;
+    {
+        CBoxCatcher Catcher;
+        ASSERT_TRUE(ChangeDevice(*App, { CLICK_OK }));
+        ASSERT_EQ(Catcher.Boxes().size(), 1u);
+    }
+    App->m_pD3D = pRealD3D;
+    ASSERT_EQ(App->m_pD3DDevice, nullptr);
+    ASSERT_TRUE(QuitPosted());
+
+    // Commands queued before the quit, or sent by another program, still reach the window: each keeps
+    // its setting for a device to come and neither crashes nor says anything.
+    CBoxCatcher Catcher;
+    for (UINT nCommand : RENDER_COMMANDS)
+        EXPECT_EQ(SendMessageA(App->m_hWnd, WM_COMMAND, MAKEWPARAM(nCommand, 0), 0), 0) << nCommand;
+    EXPECT_EQ(App->m_FillMode, D3DFILL_WIREFRAME);
+    EXPECT_EQ(App->m_MinFilter, D3DTEXF_ANISOTROPIC);
+    EXPECT_EQ(App->m_MagFilter, D3DTEXF_ANISOTROPIC);
+    EXPECT_EQ(App->m_MipFilter, D3DTEXF_LINEAR);
+    EXPECT_EQ(App->m_ColorOp, D3DTOP_MODULATE4X);
+    EXPECT_EQ(App->m_nAnisotropy, 64u) << "checked against a device that is not there";
+    EXPECT_FALSE(App->m_bSinglePass);
+    EXPECT_FALSE(App->m_Terrain.m_bSinglePass);
+
+    EXPECT_EQ(SendMessageA(App->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_CAMERA_THIRDPERSON, 0), 0), 0);
+    EXPECT_EQ(App->m_pCamera->GetMode(), CAM_THIRD_PERSON);
+    EXPECT_EQ(App->m_pCamera, App->m_Player.GetCamera());
+
+    EXPECT_TRUE(Catcher.Boxes().empty());
+    std::vector<UINT> Posted;
+    MSG msg;
+    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE)) Posted.push_back(msg.message);
+    EXPECT_EQ(Posted, std::vector<UINT>{ WM_QUIT }) << "the failed creation's quit, and nothing after it";
+}
+
+TEST_F(CGameAppDeviceChange, WithADeviceARenderCommandStoresChecksAndAppliesItsSetting)
+{
+    CStartedApp App;
+    ASSERT_TRUE(App.Started());
+    D3DCAPS9 Caps;
+    ASSERT_TRUE(SUCCEEDED(App->m_pD3DDevice->GetDeviceCaps(&Caps)));
+    ASSERT_LT(Caps.MaxAnisotropy, 64u);
+
+    // A setting beyond the device shows that the command's check ran.
+    App->m_nAnisotropy = 64;
+    EXPECT_EQ(SendMessageA(App->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_FILLMODE_WIREFRAME, 0), 0), 0);
+
+    EXPECT_EQ(App->m_FillMode, D3DFILL_WIREFRAME);
+    EXPECT_EQ(RenderState(App->m_pD3DDevice, D3DRS_FILLMODE), (DWORD)D3DFILL_WIREFRAME);
+    EXPECT_TRUE(IsChecked(App->m_hMenu, ID_FILLMODE_WIREFRAME));
+    EXPECT_LE(App->m_nAnisotropy, Caps.MaxAnisotropy);
+    EXPECT_EQ(App->m_nAnisotropy, App->m_nMaxAnisotropy);
+    EXPECT_EQ(SamplerState(App->m_pD3DDevice, 0, D3DSAMP_MAXANISOTROPY), App->m_nAnisotropy);
+    EXPECT_FALSE(QuitPosted());
+}
+
+TEST_F(CGameAppDeviceChange, LeavesThePlayerAloneAndKeepsTheRenderSettings)
+{
+    CStartedApp App;
+    ASSERT_TRUE(App.Started());
+
+    // A player somewhere of its own, in a camera of its own, with physics of its own.
+    SendMessageA(App->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_CAMERA_SPACECRAFT, 0), 0);
+    SendMessageA(App->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_FILLMODE_WIREFRAME, 0), 0);
+    CPlayer &Player = App->m_Player;
+    Player.SetPosition(D3DXVECTOR3(1234.5f, 2345.5f, 3456.5f));
+    Player.Rotate(10.0f, 20.0f, 30.0f);
+    Player.SetVelocity(D3DXVECTOR3(1.0f, 2.0f, 3.0f));
+    Player.SetFriction(77.0f);
+    const std::vector<unsigned char> PlayerBefore((const unsigned char *)&Player,
+                                                  (const unsigned char *)&Player + sizeof(CPlayer));
+    CCamera *pCamera = Player.GetCamera();
+    const D3DXMATRIX mtxView = pCamera->GetViewMatrix();
+
+    ASSERT_TRUE(ChangeDevice(*App, { CLICK_OK }));
+    ASSERT_NE(App->m_pD3DDevice, nullptr);
+
+    const std::vector<unsigned char> PlayerAfter((const unsigned char *)&Player,
+                                                 (const unsigned char *)&Player + sizeof(CPlayer));
+    EXPECT_TRUE(PlayerBefore == PlayerAfter) << "position, camera or physics changed";
+    EXPECT_EQ(App->m_pCamera, pCamera);
+    EXPECT_EQ(pCamera->GetMode(), CAM_SPACE_CRAFT);
+    EXPECT_TRUE(pCamera->GetViewMatrix() == mtxView) << "the camera moved";
+
+    EXPECT_EQ(App->m_FillMode, D3DFILL_WIREFRAME);
+    EXPECT_EQ(RenderState(App->m_pD3DDevice, D3DRS_FILLMODE), (DWORD)D3DFILL_WIREFRAME);
+    EXPECT_TRUE(IsChecked(App->m_hMenu, ID_FILLMODE_WIREFRAME));
 }

@@ -25,18 +25,7 @@ const UINT VALIDATED_ITEMS[] = {
     ID_ANISOTROPY_32, ID_ANISOTROPY_64,
 };
 
-// Items of every radio group of the Render States menu.
-const UINT RADIO_ITEMS[] = {
-    ID_MINFILTER_NONE, ID_MINFILTER_POINT, ID_MINFILTER_LINEAR, ID_MINFILTER_ANISOTROPIC, ID_MAGFILTER_NONE,
-    ID_MAGFILTER_POINT, ID_MAGFILTER_LINEAR, ID_MAGFILTER_ANISOTROPIC, ID_MIPFILTER_NONE, ID_MIPFILTER_POINT,
-    ID_MIPFILTER_LINEAR, ID_COLOROP_ADDSIGNED, ID_COLOROP_ADDSIGNED2X, ID_COLOROP_ADD, ID_COLOROP_SUBTRACT,
-    ID_COLOROP_MODULATE, ID_COLOROP_MODULATE2X, ID_COLOROP_MODULATE4X, ID_RENDERMODE_SINGLEPASS,
-    ID_RENDERMODE_MULTIPASS, ID_FILLMODE_SOLID, ID_FILLMODE_WIREFRAME, ID_ANISOTROPY_1, ID_ANISOTROPY_2,
-    ID_ANISOTROPY_4, ID_ANISOTROPY_8, ID_ANISOTROPY_16, ID_ANISOTROPY_32, ID_ANISOTROPY_64,
-};
-
 bool IsGreyed(HMENU hMenu, UINT nItem) { return (GetMenuState(hMenu, nItem, MF_BYCOMMAND) & MF_GRAYED) != 0; }
-bool IsChecked(HMENU hMenu, UINT nItem) { return (GetMenuState(hMenu, nItem, MF_BYCOMMAND) & MF_CHECKED) != 0; }
 
 bool ColorOpsGreyed(HMENU hMenu)
 {
@@ -250,7 +239,7 @@ TEST_F(CGameAppRenderStates, CapabilitiesGreyItemsFallBackAndMoveTheChecks)
         EXPECT_EQ(App().m_Terrain.m_bSinglePass, a.bSinglePass);
 
         for (UINT nItem : VALIDATED_ITEMS) EXPECT_EQ(IsGreyed(hMenu, nItem), Contains(c.Greyed, nItem)) << nItem;
-        for (UINT nItem : RADIO_ITEMS) EXPECT_EQ(IsChecked(hMenu, nItem), Contains(c.Checked, nItem)) << nItem;
+        for (UINT nItem : RENDER_COMMANDS) EXPECT_EQ(IsChecked(hMenu, nItem), Contains(c.Checked, nItem)) << nItem;
         EXPECT_EQ(ColorOpsGreyed(hMenu), c.bApplied && c.bCamera && !a.bSinglePass);
 
         if (!c.bApplied)
