@@ -59,6 +59,7 @@ HRESULT WINAPI RecordDrawPrimitiveUP(IDirect3DDevice9 *pDevice, D3DPRIMITIVETYPE
     Draw.Type        = Type;
     Draw.nPrimitives = nPrimitives;
     Draw.nStride     = nStride;
+    Draw.nCall       = g_pRecorder->m_Calls.size() - 1;
     const BYTE *pBytes = (const BYTE *)pData;
     if (pBytes) Draw.Bytes.assign(pBytes, pBytes + VertexCount(Type, nPrimitives) * nStride);
 
@@ -66,7 +67,13 @@ HRESULT WINAPI RecordDrawPrimitiveUP(IDirect3DDevice9 *pDevice, D3DPRIMITIVETYPE
     pDevice->GetTexture(0, &Draw.pTexture);
     if (Draw.pTexture) Draw.pTexture->Release();
     pDevice->GetRenderState(D3DRS_ALPHABLENDENABLE, &Draw.nAlphaBlend);
+    pDevice->GetRenderState(D3DRS_SRCBLEND, &Draw.nSrcBlend);
+    pDevice->GetRenderState(D3DRS_DESTBLEND, &Draw.nDestBlend);
+    pDevice->GetRenderState(D3DRS_CULLMODE, &Draw.nCullMode);
     pDevice->GetRenderState(D3DRS_ZWRITEENABLE, &Draw.nZWrite);
+    pDevice->GetTextureStageState(0, D3DTSS_ALPHAOP, &Draw.nStage0AlphaOp);
+    pDevice->GetTextureStageState(0, D3DTSS_ALPHAARG1, &Draw.nStage0AlphaArg1);
+    pDevice->GetTextureStageState(0, D3DTSS_ALPHAARG2, &Draw.nStage0AlphaArg2);
     pDevice->GetTextureStageState(1, D3DTSS_COLOROP, &Draw.nStage1ColorOp);
     g_pRecorder->m_Draws.push_back(Draw);
 

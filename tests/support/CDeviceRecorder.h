@@ -34,9 +34,16 @@ public:
         UINT                    nPrimitives;
         UINT                    nStride;
         std::vector<BYTE>       Bytes;            // the vertices the draw reads, as passed
+        size_t                  nCall;            // where the draw lies in m_Calls
         IDirect3DBaseTexture9  *pTexture;         // bound on stage 0 at the draw, not counted
         DWORD                   nAlphaBlend;      // D3DRS_ALPHABLENDENABLE at the draw
+        DWORD                   nSrcBlend;        // D3DRS_SRCBLEND at the draw
+        DWORD                   nDestBlend;       // D3DRS_DESTBLEND at the draw
+        DWORD                   nCullMode;        // D3DRS_CULLMODE at the draw
         DWORD                   nZWrite;          // D3DRS_ZWRITEENABLE at the draw
+        DWORD                   nStage0AlphaOp;   // stage 0's D3DTSS_ALPHAOP at the draw
+        DWORD                   nStage0AlphaArg1; // stage 0's D3DTSS_ALPHAARG1 at the draw
+        DWORD                   nStage0AlphaArg2; // stage 0's D3DTSS_ALPHAARG2 at the draw
         DWORD                   nStage1ColorOp;   // stage 1's D3DTSS_COLOROP at the draw
 
         // The vertices as the drawer's vertex type; none when the stride is not that type's size.
