@@ -7,6 +7,7 @@
 #include "app/CGameApp.h"
 #include "app/Random.h"
 #include "audio/CAudioDevice.h"
+#include "tests/player/PlayerTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -277,6 +278,20 @@ struct PLAYER_CALLS
                    << pszNames[i] << " (" << pActual[i]->x << ", " << pActual[i]->y << ", " << pActual[i]->z
                    << ") expected (" << pExpected[i]->x << ", " << pExpected[i]->y << ", " << pExpected[i]->z << ")";
     }
+
+    // The player's own sums of its turns must agree to the last bit: a turn a little off in its last digits
+    // (the mouse's travel divided another way) moves the axes by less than the tolerance above.
+    const CPlayerProbe &ActualTurns = static_cast<const CPlayerProbe &>(Actual);
+    const CPlayerProbe &ExpectedTurns = static_cast<const CPlayerProbe &>(Expected);
+    const float fActualTurns[] = { ActualTurns.m_fPitch, ActualTurns.m_fYaw, ActualTurns.m_fRoll };
+    const float fExpectedTurns[] = { ExpectedTurns.m_fPitch, ExpectedTurns.m_fYaw, ExpectedTurns.m_fRoll };
+    const char *pszTurnNames[] = { "pitch", "yaw", "roll" };
+    for (int i = 0; i < 3; i++)
+    {
+        if (fActualTurns[i] != fExpectedTurns[i])
+            return ::testing::AssertionFailure() << pszTurnNames[i] << " " << fActualTurns[i] << " expected "
+                                                 << fExpectedTurns[i];
+    }
     return ::testing::AssertionSuccess();
 }
 
@@ -313,6 +328,9 @@ TEST_F(CGameAppInputTest, KeysAndTheCapturedMouseReachThePlayer)
           { false, { D3DXVECTOR3(3, 10, 0) }, -1, true } },
         { "captured mouse, leftwards",     {},                true,  { -6, -3 },
           { false, { D3DXVECTOR3(-1, -2, 0) }, -1, true } },
+        // Travel that is no multiple of three: each difference is divided in double, then rounded to float.
+        { "captured mouse: 31 and -4 pixels", {},             true,  { 31, -4 },
+          { false, { D3DXVECTOR3((float)(-4 / 3.0), (float)(31 / 3.0), 0) }, -1, true } },
         { "right button: pitch and roll",  { VK_RBUTTON },    true,  { 30, 9 },
           { false, { D3DXVECTOR3(3, 0, -10) }, -1, true } },
         { "S holds the mouse still",       { 'S' },           true,  { 30, 9 },  { false, {}, 0, true } },
