@@ -590,3 +590,39 @@ TEST_F(CGameAppInputTest, PlaceBoundPhrasesStartAtMostEvery999FramesAndNotFromAS
     }
     EXPECT_EQ(nNextStart, 999);
 }
+
+TEST_F(CGameAppInputTest, PlaceBoundPhrasesStartOnlyStrictlyInsideTheTwoRectangles)
+{
+    struct Case
+    {
+        float       fX, fZ;
+        bool        bStarts;
+        const char *pszWhy;
+    };
+    // A point on a bound keeps the other coordinate well inside, so only that one comparison decides.
+    const Case cases[] = {
+        { PLACE_X, PLACE_Z, true,  "inside the first, near its corner" },
+        { 7000.0f, 4000.0f, true,  "inside the second" },
+        { 1800.0f, 4000.0f, false, "on the first's least x" },
+        { 4200.0f, 4000.0f, false, "on the first's greatest x" },
+        { 3000.0f, 2800.0f, false, "on the first's least z" },
+        { 3000.0f, 5200.0f, false, "on the first's greatest z" },
+        { 5800.0f, 4000.0f, false, "on the second's least x" },
+        { 8200.0f, 4000.0f, false, "on the second's greatest x" },
+        { 7000.0f, 2800.0f, false, "on the second's least z" },
+        { 7000.0f, 5200.0f, false, "on the second's greatest z" },
+        { 5000.0f, 4000.0f, false, "in the gap between the two" },
+    };
+
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.pszWhy);
+        Reset();
+        App().m_bHasMoved = 1;
+        PlaceAt(D3DXVECTOR3(c.fX, 900.0f, c.fZ));
+
+        const std::set<ULONG> Sounds = FrameSounds({});
+        EXPECT_EQ(Sounds.count(26) + Sounds.count(27), c.bStarts ? 1u : 0u) << Describe(Sounds);
+        EXPECT_EQ(App().m_nPlaceSoundCounter, c.bStarts ? 2 : 0);
+    }
+}
