@@ -7,6 +7,7 @@
 #include "app/CGameApp.h"
 #include "app/Random.h"
 #include "audio/CAudioDevice.h"
+#include "tests/player/PlayerTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -277,6 +278,20 @@ struct PLAYER_CALLS
                    << pszNames[i] << " (" << pActual[i]->x << ", " << pActual[i]->y << ", " << pActual[i]->z
                    << ") expected (" << pExpected[i]->x << ", " << pExpected[i]->y << ", " << pExpected[i]->z << ")";
     }
+
+    // The player's own sums of its turns must agree to the last bit: a turn a little off in its last digits
+    // (the mouse's travel divided another way) moves the axes by less than the tolerance above.
+    const CPlayerProbe &ActualTurns = static_cast<const CPlayerProbe &>(Actual);
+    const CPlayerProbe &ExpectedTurns = static_cast<const CPlayerProbe &>(Expected);
+    const float fActualTurns[] = { ActualTurns.m_fPitch, ActualTurns.m_fYaw, ActualTurns.m_fRoll };
+    const float fExpectedTurns[] = { ExpectedTurns.m_fPitch, ExpectedTurns.m_fYaw, ExpectedTurns.m_fRoll };
+    const char *pszTurnNames[] = { "pitch", "yaw", "roll" };
+    for (int i = 0; i < 3; i++)
+    {
+        if (fActualTurns[i] != fExpectedTurns[i])
+            return ::testing::AssertionFailure() << pszTurnNames[i] << " " << fActualTurns[i] << " expected "
+                                                 << fExpectedTurns[i];
+    }
     return ::testing::AssertionSuccess();
 }
 
@@ -313,6 +328,9 @@ TEST_F(CGameAppInputTest, KeysAndTheCapturedMouseReachThePlayer)
           { false, { D3DXVECTOR3(3, 10, 0) }, -1, true } },
         { "captured mouse, leftwards",     {},                true,  { -6, -3 },
           { false, { D3DXVECTOR3(-1, -2, 0) }, -1, true } },
+        // Travel that is no multiple of three: each difference is divided in double, then rounded to float.
+        { "captured mouse: 31 and -4 pixels", {},             true,  { 31, -4 },
+          { false, { D3DXVECTOR3((float)(-4 / 3.0), (float)(31 / 3.0), 0) }, -1, true } },
         { "right button: pitch and roll",  { VK_RBUTTON },    true,  { 30, 9 },
           { false, { D3DXVECTOR3(3, 0, -10) }, -1, true } },
         { "S holds the mouse still",       { 'S' },           true,  { 30, 9 },  { false, {}, 0, true } },
@@ -571,4 +589,40 @@ TEST_F(CGameAppInputTest, PlaceBoundPhrasesStartAtMostEvery999FramesAndNotFromAS
         if (Sounds.count(26) || Sounds.count(27)) nNextStart = nFrame;
     }
     EXPECT_EQ(nNextStart, 999);
+}
+
+TEST_F(CGameAppInputTest, PlaceBoundPhrasesStartOnlyStrictlyInsideTheTwoRectangles)
+{
+    struct Case
+    {
+        float       fX, fZ;
+        bool        bStarts;
+        const char *pszWhy;
+    };
+    // A point on a bound keeps the other coordinate well inside, so only that one comparison decides.
+    const Case cases[] = {
+        { PLACE_X, PLACE_Z, true,  "inside the first, near its corner" },
+        { 7000.0f, 4000.0f, true,  "inside the second" },
+        { 1800.0f, 4000.0f, false, "on the first's least x" },
+        { 4200.0f, 4000.0f, false, "on the first's greatest x" },
+        { 3000.0f, 2800.0f, false, "on the first's least z" },
+        { 3000.0f, 5200.0f, false, "on the first's greatest z" },
+        { 5800.0f, 4000.0f, false, "on the second's least x" },
+        { 8200.0f, 4000.0f, false, "on the second's greatest x" },
+        { 7000.0f, 2800.0f, false, "on the second's least z" },
+        { 7000.0f, 5200.0f, false, "on the second's greatest z" },
+        { 5000.0f, 4000.0f, false, "in the gap between the two" },
+    };
+
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.pszWhy);
+        Reset();
+        App().m_bHasMoved = 1;
+        PlaceAt(D3DXVECTOR3(c.fX, 900.0f, c.fZ));
+
+        const std::set<ULONG> Sounds = FrameSounds({});
+        EXPECT_EQ(Sounds.count(26) + Sounds.count(27), c.bStarts ? 1u : 0u) << Describe(Sounds);
+        EXPECT_EQ(App().m_nPlaceSoundCounter, c.bStarts ? 2 : 0);
+    }
 }

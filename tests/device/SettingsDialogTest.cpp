@@ -172,6 +172,16 @@ CFakeDirect3D::Adapter DialogAdapter()
           { HAL, X1, X1, FULL }, { REF, X8, X8, FULL }, { REF, X8, X8, WIN } });
 }
 
+// A second adapter, whose desktop is 1024 x 768 at 75 Hz, with a HAL device for both uses.
+CFakeDirect3D::Adapter SecondCard()
+{
+    CFakeDirect3D::Adapter Card = MakeAdapter(MakeMode(1024, 768, 75),
+        { MakeMode(1024, 768, 75), MakeMode(1024, 768, 60), MakeMode(640, 480, 60) },
+        { { HAL, X8, X8, FULL }, { HAL, X8, X8, WIN } });
+    strcpy(Card.Identifier.Description, "Second card");
+    return Card;
+}
+
 // The fake and its enumeration by the base initialiser, which keeps everything the fake reports.
 class CMachine
 {
@@ -307,13 +317,7 @@ TEST(SettingsDialogTemplate, HoldsTheTwentyNineControlsWithTheirIdsTextsStylesAn
 
 TEST(SettingsDialog, CascadesFromAdapterDownToPresentIntervalAndHandsBackTheEditsAfterOK)
 {
-    // A second adapter whose desktop is 1024 x 768 at 75 Hz.
-    CMachine Machine([](CFakeDirect3D &D3D) {
-        D3D.m_Adapters.push_back(MakeAdapter(MakeMode(1024, 768, 75),
-            { MakeMode(1024, 768, 75), MakeMode(1024, 768, 60), MakeMode(640, 480, 60) },
-            { { HAL, X8, X8, FULL }, { HAL, X8, X8, WIN } }));
-        strcpy(D3D.m_Adapters[1].Identifier.Description, "Second card");
-    });
+    CMachine Machine([](CFakeDirect3D &D3D) { D3D.m_Adapters.push_back(SecondCard()); });
     ASSERT_EQ(Machine.m_hEnumerated, S_OK);
 
     CD3DSettings Settings = WindowedRecord();
@@ -392,6 +396,79 @@ TEST(SettingsDialog, CascadesFromAdapterDownToPresentIntervalAndHandsBackTheEdit
     EXPECT_BLOCK(Result.WindowedSettings, Block(1, MakeMode(1024, 768, 75), HAL, X8, D3DFMT_D24X8,
                                                 D3DMULTISAMPLE_NONE, 0, HARDWARE_VP, IMM));
     EXPECT_BLOCK(Settings.FullscreenSettings, FullScreenRecord().FullscreenSettings) << "the caller's record is a copy";
+}
+
+TEST(SettingsDialog, FindsAdaptersByOrdinalWhenADroppedAdapterShiftsTheListPositions)
+{
+    // Adapter 0 reports no display mode, so the enumeration drops it and the list holds the adapters of
+    // ordinals 1 and 2 at positions 0 and 1. Every adapter has its own desktop, so the mode on show and
+    // the fake's record of reads tell whose desktop was read.
+    struct Case
+    {
+        const char              *pszWhy;
+        bool                     bSecondCardWindowed;   // false: the second card offers full screen only
+        std::vector<Step>        Steps;                 // the last one ends the dialog
+        ULONG                    nWindowedOrdinal;      // the windowed block after OK
+        D3DDISPLAYMODE           WindowedMode;
+        std::vector<UINT>        DesktopReads;          // the ordinals asked for their desktop mode, in order
+    };
+    const Case cases[] = {
+        { "the stored ordinal 2 selects the second item; choosing the first stores ordinal 1 and its desktop",
+          true,
+          { [](CProbeDlg &d) {
+                HWND h = d.Window();
+                EXPECT_LIST(h, IDC_ADAPTER, (Texts{ "Fake adapter", "Second card" }), "Second card");
+                EXPECT_LIST(h, IDC_RESOLUTION, (Texts{ "1024 x 768" }), "1024 x 768");
+                EXPECT_LIST(h, IDC_REFRESHRATE, (Texts{ "75 Hz" }), "75 Hz");
+                Choose(h, IDC_ADAPTER, "Fake adapter");
+            },
+            [](CProbeDlg &d) {
+                HWND h = d.Window();
+                EXPECT_LIST(h, IDC_RESOLUTION, (Texts{ "1280 x 800" }), "1280 x 800");
+                EXPECT_LIST(h, IDC_REFRESHRATE, (Texts{ "60 Hz" }), "60 Hz");
+                Click(h, IDOK);
+          } },
+          1, DESKTOP, { 2, 1 } },
+
+        // Without a windowed device the cascade moves on to the full-screen block, so the windowed block
+        // keeps what the adapter's own handler stored in it.
+        { "an adapter without windowed use leaves its ordinal and desktop in the windowed block",
+          false,
+          { [](CProbeDlg &d) {
+                HWND h = d.Window();
+                EXPECT_EQ(ReadList(h, IDC_ADAPTER).Selected, "Second card");
+                EXPECT_TRUE(IsChecked(h, IDC_FULLSCREEN));
+                Click(h, IDOK);
+          } },
+          2, MakeMode(1024, 768, 75), { 2 } },
+    };
+
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.pszWhy);
+        CMachine Machine([&c](CFakeDirect3D &D3D) {
+            D3D.m_Adapters.insert(D3D.m_Adapters.begin(),
+                                  MakeAdapter(MakeMode(1600, 1200, 85), {}, { { HAL, X8, X8, WIN } }));
+            D3D.m_Adapters.push_back(SecondCard());
+            if (!c.bSecondCardWindowed) D3D.m_Adapters[2].Combinations = { { HAL, X8, X8, FULL } };
+        });
+        ASSERT_EQ(Machine.m_hEnumerated, S_OK);
+        ASSERT_EQ(Machine.m_Init.GetAdapterCount(), 2u) << "adapter 0 is dropped";
+
+        CD3DSettings Settings = WindowedRecord();
+        Settings.WindowedSettings.AdapterOrdinal   = 2;
+        Settings.FullscreenSettings.AdapterOrdinal = 2;
+        CProbeDlg Dlg;
+        EXPECT_EQ(RunDialog(Dlg, Machine.m_Init, &Settings, c.Steps), IDOK);
+
+        const CD3DSettings Result = Dlg.GetD3DSettings();
+        CD3DSettings::Settings Expected = Settings.WindowedSettings;
+        Expected.AdapterOrdinal = c.nWindowedOrdinal;
+        Expected.DisplayMode    = c.WindowedMode;
+        EXPECT_BLOCK(Result.WindowedSettings, Expected);
+        EXPECT_EQ(Result.FullscreenSettings.AdapterOrdinal, 2u);
+        EXPECT_EQ(Machine.m_D3D.m_DesktopModeReads, c.DesktopReads);
+    }
 }
 
 TEST(SettingsDialog, CancelEscapeAndTheCloseBoxReturnCancelAndLeaveTheCallersRecord)

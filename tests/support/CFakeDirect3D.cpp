@@ -119,6 +119,7 @@ HRESULT CFakeDirect3D::EnumAdapterModes(UINT nAdapter, D3DFORMAT Format, UINT nM
 
 HRESULT CFakeDirect3D::GetAdapterDisplayMode(UINT nAdapter, D3DDISPLAYMODE *pMode)
 {
+    m_DesktopModeReads.push_back(nAdapter);
     Adapter *pAdapter = Find(nAdapter);
     if (!pAdapter) return D3DERR_INVALIDCALL;
     if (FAILED(pAdapter->hDesktopResult)) return pAdapter->hDesktopResult;

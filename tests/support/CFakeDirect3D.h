@@ -56,6 +56,7 @@ public:
     CheckMultiSampleFn    m_CheckDeviceMultiSampleType;    // default: D3DMULTISAMPLE_NONE with one level
     CreateFn              m_CreateDevice;       // default: D3DERR_NOTAVAILABLE
     ULONG                 m_nCreateCalls;
+    std::vector<UINT>     m_DesktopModeReads;   // the adapter of every GetAdapterDisplayMode call, in order
 
     // IUnknown
     STDMETHOD(QueryInterface)(REFIID riid, void **ppvObject) override;
