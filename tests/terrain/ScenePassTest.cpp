@@ -112,7 +112,24 @@ struct CAnimation
 
 } // namespace
 
-TEST(CTerrainScenePass, ClipsTheWaterAtTheNearPlaneKeepingCornersOnIt)
+// Each test draws a small scene terrain on the real device, with a player whose camera the pass reads.
+class CTerrainScenePass : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pDevice = GetTestDevice();
+        ASSERT_NE(m_pDevice, nullptr);
+        m_pTerrain = SceneTerrain();
+        ASSERT_NE(m_pTerrain, nullptr);
+    }
+
+    IDirect3DDevice9         *m_pDevice = nullptr;
+    std::unique_ptr<CTerrain> m_pTerrain;
+    CTestPlayer               m_Player;
+};
+
+TEST_F(CTerrainScenePass, ClipsTheWaterAtTheNearPlaneKeepingCornersOnIt)
 {
     // The quad of 10 x 10 at y 0; a plane's value is negative in front of it and positive behind.
     const CVertex Quad[4] = {
@@ -154,15 +171,10 @@ TEST(CTerrainScenePass, ClipsTheWaterAtTheNearPlaneKeepingCornersOnIt)
     }
 }
 
-TEST(CTerrainScenePass, DrawsTheWaterAsTheCameraSeesItWithTheDetailStageOff)
+TEST_F(CTerrainScenePass, DrawsTheWaterAsTheCameraSeesItWithTheDetailStageOff)
 {
-    IDirect3DDevice9 *pDevice = GetTestDevice();
-    ASSERT_NE(pDevice, nullptr);
-    std::unique_ptr<CTerrain> pTerrain = SceneTerrain();
-    ASSERT_NE(pTerrain, nullptr);
-    CTestPlayer Player;
-    const float fWidth = 37.0f * pTerrain->m_vecScale.x, fDepth = 37.0f * pTerrain->m_vecScale.z;
-    const float fWater = 54.0f * pTerrain->m_vecScale.y;
+    const float fWidth = 37.0f * m_pTerrain->m_vecScale.x, fDepth = 37.0f * m_pTerrain->m_vecScale.z;
+    const float fWater = 54.0f * m_pTerrain->m_vecScale.y;
     GetGameApp()->m_ColorOp = D3DTOP_ADDSIGNED;
 
     struct Case { bool bCamera; D3DXVECTOR3 vecLook; float fY; int nTriangles; const char *pszWhy; };
@@ -177,14 +189,14 @@ TEST(CTerrainScenePass, DrawsTheWaterAsTheCameraSeesItWithTheDetailStageOff)
         for (const Case &c : cases)
         {
             const char *pszMode = bSinglePass ? "single pass" : "two passes";
-            pTerrain->SetSinglePass(bSinglePass);
-            Player.Place(D3DXVECTOR3(fWidth / 2, c.fY, fDepth / 2));
-            AimCamera(Player.GetCamera(), pDevice, D3DXVECTOR3(fWidth / 2, c.fY, fDepth / 2), c.vecLook);
-            SetFrameStates(pDevice, D3DTOP_ADD);
+            m_pTerrain->SetSinglePass(bSinglePass);
+            m_Player.Place(D3DXVECTOR3(fWidth / 2, c.fY, fDepth / 2));
+            AimCamera(m_Player.GetCamera(), m_pDevice, D3DXVECTOR3(fWidth / 2, c.fY, fDepth / 2), c.vecLook);
+            SetFrameStates(m_pDevice, D3DTOP_ADD);
 
-            CDeviceRecorder Recorder(pDevice);
-            DrawFrame(pDevice, *pTerrain, c.bCamera ? Player.GetCamera() : NULL);
-            const int nWater = FirstDrawWith(Recorder, pTerrain->m_pWaterTexture);
+            CDeviceRecorder Recorder(m_pDevice);
+            DrawFrame(m_pDevice, *m_pTerrain, c.bCamera ? m_Player.GetCamera() : NULL);
+            const int nWater = FirstDrawWith(Recorder, m_pTerrain->m_pWaterTexture);
             if (c.nTriangles < 0)
             {
                 EXPECT_EQ(nWater, -1) << pszMode << ": " << c.pszWhy;
@@ -222,20 +234,15 @@ TEST(CTerrainScenePass, DrawsTheWaterAsTheCameraSeesItWithTheDetailStageOff)
                 }
             }
             // Single pass: the detail stage comes back with the application's colour operation.
-            EXPECT_EQ(StageState(pDevice, 1, D3DTSS_COLOROP), bSinglePass ? (DWORD)D3DTOP_ADDSIGNED : (DWORD)D3DTOP_ADD)
+            EXPECT_EQ(StageState(m_pDevice, 1, D3DTSS_COLOROP), bSinglePass ? (DWORD)D3DTOP_ADDSIGNED : (DWORD)D3DTOP_ADD)
                 << pszMode << ": " << c.pszWhy;
         }
     }
 }
 
-TEST(CTerrainScenePass, DrawsTheGroupsInTheOrderOfThePlayersSideAndLeavesTheEndStates)
+TEST_F(CTerrainScenePass, DrawsTheGroupsInTheOrderOfThePlayersSideAndLeavesTheEndStates)
 {
-    IDirect3DDevice9 *pDevice = GetTestDevice();
-    ASSERT_NE(pDevice, nullptr);
-    std::unique_ptr<CTerrain> pTerrain = SceneTerrain();
-    ASSERT_NE(pTerrain, nullptr);
-    CTestPlayer Player;
-    const float fWidth = 37.0f * pTerrain->m_vecScale.x, fDepth = 37.0f * pTerrain->m_vecScale.z;
+    const float fWidth = 37.0f * m_pTerrain->m_vecScale.x, fDepth = 37.0f * m_pTerrain->m_vecScale.z;
 
     // The camera looks down from high up, so the water lies between the groups.
     struct Case { float fPlayerY; bool bSinglePass; bool bLowerOrder; };
@@ -246,18 +253,18 @@ TEST(CTerrainScenePass, DrawsTheGroupsInTheOrderOfThePlayersSideAndLeavesTheEndS
     {
         const std::string strWhy = std::string(c.bSinglePass ? "single pass, " : "two passes, ") +
                                    (c.bLowerOrder ? "lower order" : "upper order");
-        pTerrain->SetSinglePass(c.bSinglePass);
-        Player.Place(D3DXVECTOR3(fWidth / 2, c.fPlayerY, fDepth / 2));
-        AimCamera(Player.GetCamera(), pDevice, D3DXVECTOR3(fWidth / 2, 5000.0f, fDepth / 2), LOOK_DOWN);
+        m_pTerrain->SetSinglePass(c.bSinglePass);
+        m_Player.Place(D3DXVECTOR3(fWidth / 2, c.fPlayerY, fDepth / 2));
+        AimCamera(m_Player.GetCamera(), m_pDevice, D3DXVECTOR3(fWidth / 2, 5000.0f, fDepth / 2), LOOK_DOWN);
         // The menu changed the colour operation since the stage was last set.
         GetGameApp()->m_ColorOp = D3DTOP_MODULATE2X;
-        SetFrameStates(pDevice, c.bSinglePass ? D3DTOP_ADDSIGNED : D3DTOP_ADD);
+        SetFrameStates(m_pDevice, c.bSinglePass ? D3DTOP_ADDSIGNED : D3DTOP_ADD);
 
-        CDeviceRecorder Recorder(pDevice);
-        DrawFrame(pDevice, *pTerrain, Player.GetCamera());
-        const int nWall  = FirstDrawWith(Recorder, pTerrain->m_pWallTexture[0]);
-        const int nWater = FirstDrawWith(Recorder, pTerrain->m_pWaterTexture);
-        const int nWeed  = FirstDrawWith(Recorder, pTerrain->m_pWeedTexture[0]);
+        CDeviceRecorder Recorder(m_pDevice);
+        DrawFrame(m_pDevice, *m_pTerrain, m_Player.GetCamera());
+        const int nWall  = FirstDrawWith(Recorder, m_pTerrain->m_pWallTexture[0]);
+        const int nWater = FirstDrawWith(Recorder, m_pTerrain->m_pWaterTexture);
+        const int nWeed  = FirstDrawWith(Recorder, m_pTerrain->m_pWeedTexture[0]);
         ASSERT_TRUE(nWall >= 0 && nWater >= 0 && nWeed >= 0) << strWhy;
         if (c.bLowerOrder)
         {
@@ -274,28 +281,23 @@ TEST(CTerrainScenePass, DrawsTheGroupsInTheOrderOfThePlayersSideAndLeavesTheEndS
         EXPECT_EQ(Recorder.m_Draws.size(), 8u + 2000u + 200u + 1u + 1u) << strWhy << ": walls, drops, wings, weed, water";
         EXPECT_EQ(Recorder.m_nClears, 0u) << strWhy;
 
-        EXPECT_EQ(RenderState(pDevice, D3DRS_ZWRITEENABLE), (DWORD)TRUE) << strWhy;
-        EXPECT_EQ(RenderState(pDevice, D3DRS_ALPHABLENDENABLE), (DWORD)FALSE) << strWhy;
-        EXPECT_EQ(RenderState(pDevice, D3DRS_CULLMODE), (DWORD)D3DCULL_CCW) << strWhy;
-        EXPECT_EQ(StageState(pDevice, 0, D3DTSS_ALPHAOP), (DWORD)D3DTOP_MODULATE) << strWhy;
-        EXPECT_EQ(StageState(pDevice, 0, D3DTSS_ALPHAARG1), (DWORD)D3DTA_TEXTURE) << strWhy;
-        EXPECT_EQ(StageState(pDevice, 0, D3DTSS_ALPHAARG2), (DWORD)D3DTA_DIFFUSE) << strWhy;
+        EXPECT_EQ(RenderState(m_pDevice, D3DRS_ZWRITEENABLE), (DWORD)TRUE) << strWhy;
+        EXPECT_EQ(RenderState(m_pDevice, D3DRS_ALPHABLENDENABLE), (DWORD)FALSE) << strWhy;
+        EXPECT_EQ(RenderState(m_pDevice, D3DRS_CULLMODE), (DWORD)D3DCULL_CCW) << strWhy;
+        EXPECT_EQ(StageState(m_pDevice, 0, D3DTSS_ALPHAOP), (DWORD)D3DTOP_MODULATE) << strWhy;
+        EXPECT_EQ(StageState(m_pDevice, 0, D3DTSS_ALPHAARG1), (DWORD)D3DTA_TEXTURE) << strWhy;
+        EXPECT_EQ(StageState(m_pDevice, 0, D3DTSS_ALPHAARG2), (DWORD)D3DTA_DIFFUSE) << strWhy;
         DWORD nFVF = 0;
-        pDevice->GetFVF(&nFVF);
+        m_pDevice->GetFVF(&nFVF);
         EXPECT_EQ(nFVF, 0x142u) << strWhy;
-        EXPECT_EQ(StageState(pDevice, 1, D3DTSS_COLOROP),
+        EXPECT_EQ(StageState(m_pDevice, 1, D3DTSS_COLOROP),
                   c.bSinglePass ? (DWORD)D3DTOP_MODULATE2X : (DWORD)D3DTOP_ADD) << strWhy;
     }
     GetGameApp()->m_ColorOp = D3DTOP_ADDSIGNED;
 }
 
-TEST(CTerrainScenePass, EndsWithTheStatesAlsoWhenNoWaterIsDrawnAndTogglesRainOnlyOnItsNumber)
+TEST_F(CTerrainScenePass, EndsWithTheStatesAlsoWhenNoWaterIsDrawnAndTogglesRainOnlyOnItsNumber)
 {
-    IDirect3DDevice9 *pDevice = GetTestDevice();
-    ASSERT_NE(pDevice, nullptr);
-    std::unique_ptr<CTerrain> pTerrain = SceneTerrain();
-    ASSERT_NE(pTerrain, nullptr);
-    CTestPlayer Player;
 
     // The first draw of the frame decides the rain: 5555 modulo 10000 toggles it, anything else does not.
     unsigned int nToggleSeed = 1, nKeepSeed = 1;
@@ -306,60 +308,55 @@ TEST(CTerrainScenePass, EndsWithTheStatesAlsoWhenNoWaterIsDrawnAndTogglesRainOnl
     for (const Case &c : { Case{ nToggleSeed, true }, Case{ nKeepSeed, false } })
     {
         // Upper order, camera high and looking up: the birds' blending is the last thing before the end.
-        pTerrain->SetSinglePass(true);
-        Player.Place(D3DXVECTOR3(100.0f, 900.0f, 100.0f));
-        AimCamera(Player.GetCamera(), pDevice, D3DXVECTOR3(100.0f, 2000.0f, 100.0f), LOOK_UP);
-        SetFrameStates(pDevice, D3DTOP_ADDSIGNED);
-        const bool bRaining = pTerrain->m_bRaining;
+        m_pTerrain->SetSinglePass(true);
+        m_Player.Place(D3DXVECTOR3(100.0f, 900.0f, 100.0f));
+        AimCamera(m_Player.GetCamera(), m_pDevice, D3DXVECTOR3(100.0f, 2000.0f, 100.0f), LOOK_UP);
+        SetFrameStates(m_pDevice, D3DTOP_ADDSIGNED);
+        const bool bRaining = m_pTerrain->m_bRaining;
 
         SeedRandom15(c.nSeed);
-        CDeviceRecorder Recorder(pDevice);
-        DrawFrame(pDevice, *pTerrain, Player.GetCamera());
-        EXPECT_EQ(FirstDrawWith(Recorder, pTerrain->m_pWaterTexture), -1);
-        EXPECT_EQ(pTerrain->m_bRaining, c.bToggles ? !bRaining : bRaining) << "seed " << c.nSeed;
-        EXPECT_EQ(RenderState(pDevice, D3DRS_ZWRITEENABLE), (DWORD)TRUE);
-        EXPECT_EQ(RenderState(pDevice, D3DRS_ALPHABLENDENABLE), (DWORD)FALSE);
-        EXPECT_EQ(RenderState(pDevice, D3DRS_CULLMODE), (DWORD)D3DCULL_CCW);
-        EXPECT_EQ(StageState(pDevice, 1, D3DTSS_COLOROP), (DWORD)GetGameApp()->m_ColorOp);
+        CDeviceRecorder Recorder(m_pDevice);
+        DrawFrame(m_pDevice, *m_pTerrain, m_Player.GetCamera());
+        EXPECT_EQ(FirstDrawWith(Recorder, m_pTerrain->m_pWaterTexture), -1);
+        EXPECT_EQ(m_pTerrain->m_bRaining, c.bToggles ? !bRaining : bRaining) << "seed " << c.nSeed;
+        EXPECT_EQ(RenderState(m_pDevice, D3DRS_ZWRITEENABLE), (DWORD)TRUE);
+        EXPECT_EQ(RenderState(m_pDevice, D3DRS_ALPHABLENDENABLE), (DWORD)FALSE);
+        EXPECT_EQ(RenderState(m_pDevice, D3DRS_CULLMODE), (DWORD)D3DCULL_CCW);
+        EXPECT_EQ(StageState(m_pDevice, 1, D3DTSS_COLOROP), (DWORD)GetGameApp()->m_ColorOp);
     }
 }
 
-TEST(CTerrainScenePass, AdvancesDropsWingsAndBirdsByOneStepEachAfterTheRainToggleAndDrawsThemSo)
+TEST_F(CTerrainScenePass, AdvancesDropsWingsAndBirdsByOneStepEachAfterTheRainToggleAndDrawsThemSo)
 {
-    IDirect3DDevice9 *pDevice = GetTestDevice();
-    ASSERT_NE(pDevice, nullptr);
-    std::unique_ptr<CTerrain> pTerrain = SceneTerrain();
-    ASSERT_NE(pTerrain, nullptr);
-    CTestPlayer Player;
-    CCamera *pCamera = Player.GetCamera();
-    Player.Place(D3DXVECTOR3(1000.0f, 900.0f, 1000.0f));
-    AimCamera(pCamera, pDevice, D3DXVECTOR3(1000.0f, 5000.0f, 1000.0f), LOOK_DOWN);
+    CCamera *pCamera = m_Player.GetCamera();
+    m_Player.Place(D3DXVECTOR3(1000.0f, 900.0f, 1000.0f));
+    AimCamera(pCamera, m_pDevice, D3DXVECTOR3(1000.0f, 5000.0f, 1000.0f), LOOK_DOWN);
 
     // Some drops are down and respawn this frame, so the rain draws numbers between the toggle's and the
     // birds'. The birds are sorted beforehand: the pass's own sort then exchanges none of them.
-    pTerrain->m_bRaining = true;
-    for (int i = 0; i < 20; ++i) pTerrain->m_vecRain[i * 100].y = 1000.0f;
-    pTerrain->SortBirds(pCamera);
-    const CAnimation Before(*pTerrain);
+    m_pTerrain->m_bRaining = true;
+    for (int i = 0; i < 20; ++i) m_pTerrain->m_vecRain[i * 100].y = 1000.0f;
+    m_pTerrain->SortBirds(pCamera);
+    const CAnimation Before(*m_pTerrain);
 
     // The same numbers through the toggle and the three steps, called one by one.
     const unsigned int nSeed = 7;
     SeedRandom15(nSeed);
-    if (Random15() % 10000 == 5555) pTerrain->m_bRaining = !pTerrain->m_bRaining;
-    pTerrain->UpdateRain(pCamera);
-    pTerrain->UpdateWingFlap();
-    pTerrain->UpdateBirds();
-    const CAnimation Expected(*pTerrain);
+    if (Random15() % 10000 == 5555) m_pTerrain->m_bRaining = !m_pTerrain->m_bRaining;
+    m_pTerrain->UpdateRain(pCamera);
+    m_pTerrain->UpdateWingFlap();
+    m_pTerrain->UpdateBirds();
+    const CAnimation Expected(*m_pTerrain);
     const int nNextNumber = Random15();
     ASSERT_TRUE(Expected.bRaining) << "the seed keeps the rain on, so the drops respawn";
 
-    Before.Into(*pTerrain);
+    Before.Into(*m_pTerrain);
     SeedRandom15(nSeed);
-    CDeviceRecorder Recorder(pDevice);
-    DrawFrame(pDevice, *pTerrain, pCamera);
+    CDeviceRecorder Recorder(m_pDevice);
+    DrawFrame(m_pDevice, *m_pTerrain, pCamera);
     EXPECT_EQ(Random15(), nNextNumber) << "the pass draws as many numbers as the toggle and the three steps";
 
-    const CAnimation After(*pTerrain);
+    const CAnimation After(*m_pTerrain);
     EXPECT_EQ(After.bRaining, Expected.bRaining);
     EXPECT_EQ(After.fWingFlap, Expected.fWingFlap);
     EXPECT_EQ(After.nFlapDirection, Expected.nFlapDirection);
@@ -371,7 +368,7 @@ TEST(CTerrainScenePass, AdvancesDropsWingsAndBirdsByOneStepEachAfterTheRainToggl
 
     // Drawn after the step: each drop at its new place, each bird's wing roots around its new place and its
     // tips raised by the new flap times a fifth of its size.
-    const std::vector<const CDeviceRecorder::Draw *> Drops = DrawsWith(Recorder, { pTerrain->m_pRainTexture });
+    const std::vector<const CDeviceRecorder::Draw *> Drops = DrawsWith(Recorder, { m_pTerrain->m_pRainTexture });
     ASSERT_EQ(Drops.size(), 2000u);
     nDrops = 0;
     for (int i = 0; i < 2000; ++i)
@@ -381,7 +378,7 @@ TEST(CTerrainScenePass, AdvancesDropsWingsAndBirdsByOneStepEachAfterTheRainToggl
                     std::fabs(vecFoot.z - vecDrop.z) < 0.01f);
     }
     EXPECT_EQ(nDrops, 0) << "drops drawn elsewhere than one step takes them";
-    const std::vector<const CDeviceRecorder::Draw *> Wings = DrawsWith(Recorder, { pTerrain->m_pWingTexture[1] });
+    const std::vector<const CDeviceRecorder::Draw *> Wings = DrawsWith(Recorder, { m_pTerrain->m_pWingTexture[1] });
     ASSERT_EQ(Wings.size(), 200u);
     nBirds = 0;
     for (int i = 0; i < 100; ++i)
@@ -396,17 +393,12 @@ TEST(CTerrainScenePass, AdvancesDropsWingsAndBirdsByOneStepEachAfterTheRainToggl
     EXPECT_EQ(nBirds, 0) << "birds drawn elsewhere or with another flap than one step gives";
 }
 
-TEST(CTerrainScenePass, AsksForTheTintBelowTenAboveTheWaterBetweenTheWaterAndTheDetailStageComingBack)
+TEST_F(CTerrainScenePass, AsksForTheTintBelowTenAboveTheWaterBetweenTheWaterAndTheDetailStageComingBack)
 {
-    IDirect3DDevice9 *pDevice = GetTestDevice();
-    ASSERT_NE(pDevice, nullptr);
-    std::unique_ptr<CTerrain> pTerrain = SceneTerrain();
-    ASSERT_NE(pTerrain, nullptr);
-    CTestPlayer Player;
-    CCamera *pCamera = Player.GetCamera();
-    const float fWidth = 37.0f * pTerrain->m_vecScale.x, fDepth = 37.0f * pTerrain->m_vecScale.z;
-    const float fWater = 54.0f * pTerrain->m_vecScale.y;
-    pTerrain->SetSinglePass(true);
+    CCamera *pCamera = m_Player.GetCamera();
+    const float fWidth = 37.0f * m_pTerrain->m_vecScale.x, fDepth = 37.0f * m_pTerrain->m_vecScale.z;
+    const float fWater = 54.0f * m_pTerrain->m_vecScale.y;
+    m_pTerrain->SetSinglePass(true);
     GetGameApp()->m_ColorOp = D3DTOP_ADDSIGNED;
 
     // Looking down at 45 degrees with the near plane 20 ahead: it reaches below the water from either
@@ -422,29 +414,29 @@ TEST(CTerrainScenePass, AsksForTheTintBelowTenAboveTheWaterBetweenTheWaterAndThe
     };
     for (const Case &c : cases)
     {
-        Player.Place(D3DXVECTOR3(fWidth / 2, c.fPlayerY, fDepth / 2));
-        AimCamera(pCamera, pDevice, D3DXVECTOR3(fWidth / 2, c.fCameraY, fDepth / 2), LOOK_SLANTED, 20.0f);
+        m_Player.Place(D3DXVECTOR3(fWidth / 2, c.fPlayerY, fDepth / 2));
+        AimCamera(pCamera, m_pDevice, D3DXVECTOR3(fWidth / 2, c.fCameraY, fDepth / 2), LOOK_SLANTED, 20.0f);
 
         // What the camera draws when asked directly with mode 1 and the water height, from the same matrices.
         pCamera->GetProjectionMatrix();
         pCamera->GetViewMatrix();
         std::vector<BYTE> AskedTint;
         {
-            CDeviceRecorder Direct(pDevice);
-            pDevice->BeginScene();
-            pCamera->DrawWaterTint(pDevice, 1, fWater);
-            pDevice->EndScene();
+            CDeviceRecorder Direct(m_pDevice);
+            m_pDevice->BeginScene();
+            pCamera->DrawWaterTint(m_pDevice, 1, fWater);
+            m_pDevice->EndScene();
             ASSERT_EQ(Direct.m_Draws.size(), 1u) << c.pszWhy << ": the tint covers part of this view";
             AskedTint = Direct.m_Draws[0].Bytes;
         }
 
-        SetFrameStates(pDevice, D3DTOP_ADD);
-        CDeviceRecorder Recorder(pDevice);
-        DrawFrame(pDevice, *pTerrain, pCamera);
+        SetFrameStates(m_pDevice, D3DTOP_ADD);
+        CDeviceRecorder Recorder(m_pDevice);
+        DrawFrame(m_pDevice, *m_pTerrain, pCamera);
         std::vector<size_t> Tints;
         for (size_t i = 0; i < Recorder.m_Draws.size(); ++i)
             if (Recorder.m_Draws[i].nStride == sizeof(CScreenVertex)) Tints.push_back(i);
-        const int nWater = FirstDrawWith(Recorder, pTerrain->m_pWaterTexture);
+        const int nWater = FirstDrawWith(Recorder, m_pTerrain->m_pWaterTexture);
         ASSERT_GE(nWater, 0) << c.pszWhy;
         if (!c.bTint)
         {
@@ -470,29 +462,24 @@ TEST(CTerrainScenePass, AsksForTheTintBelowTenAboveTheWaterBetweenTheWaterAndThe
         ASSERT_LT(nStage1Back, Recorder.m_Calls.size()) << c.pszWhy << ": stage 1 set back after the tint";
         EXPECT_EQ(Recorder.m_Calls[nStage1Back].nArg2, (DWORD)D3DTOP_ADDSIGNED) << c.pszWhy;
         const bool bLowerOrder = c.fPlayerY < 855.0f;
-        const int nNextGroup = FirstDrawWith(Recorder, bLowerOrder ? pTerrain->m_pWeedTexture[0] : pTerrain->m_pWallTexture[0]);
+        const int nNextGroup = FirstDrawWith(Recorder, bLowerOrder ? m_pTerrain->m_pWeedTexture[0] : m_pTerrain->m_pWallTexture[0]);
         ASSERT_GE(nNextGroup, 0) << c.pszWhy;
         EXPECT_GT(Recorder.m_Draws[nNextGroup].nCall, nStage1Back) << c.pszWhy;
     }
 }
 
-TEST(CTerrainScenePass, DrawsEachSkyscraperAsFourWallsOfOneTextureCopyEach)
+TEST_F(CTerrainScenePass, DrawsEachSkyscraperAsFourWallsOfOneTextureCopyEach)
 {
-    IDirect3DDevice9 *pDevice = GetTestDevice();
-    ASSERT_NE(pDevice, nullptr);
-    std::unique_ptr<CTerrain> pTerrain = SceneTerrain();
-    ASSERT_NE(pTerrain, nullptr);
-    CTestPlayer Player;
-    Player.Place(D3DXVECTOR3(1000.0f, 900.0f, 1000.0f));
-    AimCamera(Player.GetCamera(), pDevice, D3DXVECTOR3(3000.0f, 9000.0f, 4000.0f), LOOK_DOWN);
-    SetFrameStates(pDevice, D3DTOP_ADD);
-    CDeviceRecorder Recorder(pDevice);
-    DrawFrame(pDevice, *pTerrain, Player.GetCamera());
+    m_Player.Place(D3DXVECTOR3(1000.0f, 900.0f, 1000.0f));
+    AimCamera(m_Player.GetCamera(), m_pDevice, D3DXVECTOR3(3000.0f, 9000.0f, 4000.0f), LOOK_DOWN);
+    SetFrameStates(m_pDevice, D3DTOP_ADD);
+    CDeviceRecorder Recorder(m_pDevice);
+    DrawFrame(m_pDevice, *m_pTerrain, m_Player.GetCamera());
 
     struct Building { IDirect3DTexture9 *pTexture; float x0, x1, z0, z1, fTop; };
     const Building Buildings[2] = {
-        { pTerrain->m_pWallTexture[0], 2000, 4000, 3000, 5000, 7000 },
-        { pTerrain->m_pWallTexture[1], 6000, 8000, 3000, 5000, 28000 },
+        { m_pTerrain->m_pWallTexture[0], 2000, 4000, 3000, 5000, 7000 },
+        { m_pTerrain->m_pWallTexture[1], 6000, 8000, 3000, 5000, 28000 },
     };
     for (int b = 0; b < 2; ++b)
     {
@@ -528,28 +515,23 @@ TEST(CTerrainScenePass, DrawsEachSkyscraperAsFourWallsOfOneTextureCopyEach)
     }
 }
 
-TEST(CTerrainScenePass, DrawsTheWaterBlendedByItsVertexAlphaWithCullingOff)
+TEST_F(CTerrainScenePass, DrawsTheWaterBlendedByItsVertexAlphaWithCullingOff)
 {
-    IDirect3DDevice9 *pDevice = GetTestDevice();
-    ASSERT_NE(pDevice, nullptr);
-    std::unique_ptr<CTerrain> pTerrain = SceneTerrain();
-    ASSERT_NE(pTerrain, nullptr);
-    CTestPlayer Player;
-    const float fWidth = 37.0f * pTerrain->m_vecScale.x, fDepth = 37.0f * pTerrain->m_vecScale.z;
+    const float fWidth = 37.0f * m_pTerrain->m_vecScale.x, fDepth = 37.0f * m_pTerrain->m_vecScale.z;
 
     // Upper order without weeds: nothing of the pass draws before the water, so every state at its draw is
     // its own, not one a billboard left.
-    pTerrain->m_nWeedCount = 0;
+    m_pTerrain->m_nWeedCount = 0;
     for (bool bSinglePass : { true, false })
     {
         const char *pszMode = bSinglePass ? "single pass" : "two passes";
-        pTerrain->SetSinglePass(bSinglePass);
-        Player.Place(D3DXVECTOR3(fWidth / 2, 5000.0f, fDepth / 2));
-        AimCamera(Player.GetCamera(), pDevice, D3DXVECTOR3(fWidth / 2, 5000.0f, fDepth / 2), LOOK_DOWN);
-        SetFrameStates(pDevice, D3DTOP_ADD);
-        CDeviceRecorder Recorder(pDevice);
-        DrawFrame(pDevice, *pTerrain, Player.GetCamera());
-        const int nWater = FirstDrawWith(Recorder, pTerrain->m_pWaterTexture);
+        m_pTerrain->SetSinglePass(bSinglePass);
+        m_Player.Place(D3DXVECTOR3(fWidth / 2, 5000.0f, fDepth / 2));
+        AimCamera(m_Player.GetCamera(), m_pDevice, D3DXVECTOR3(fWidth / 2, 5000.0f, fDepth / 2), LOOK_DOWN);
+        SetFrameStates(m_pDevice, D3DTOP_ADD);
+        CDeviceRecorder Recorder(m_pDevice);
+        DrawFrame(m_pDevice, *m_pTerrain, m_Player.GetCamera());
+        const int nWater = FirstDrawWith(Recorder, m_pTerrain->m_pWaterTexture);
         ASSERT_GE(nWater, 0) << pszMode;
         const CDeviceRecorder::Draw &Water = Recorder.m_Draws[nWater];
         EXPECT_EQ(Water.nAlphaBlend, (DWORD)TRUE) << pszMode;
@@ -562,35 +544,30 @@ TEST(CTerrainScenePass, DrawsTheWaterBlendedByItsVertexAlphaWithCullingOff)
     }
 }
 
-TEST(CTerrainScenePass, DrawsTreesAndWeedsFarthestFirstAndTheHundredHighestBirdsHighestFirst)
+TEST_F(CTerrainScenePass, DrawsTreesAndWeedsFarthestFirstAndTheHundredHighestBirdsHighestFirst)
 {
-    IDirect3DDevice9 *pDevice = GetTestDevice();
-    ASSERT_NE(pDevice, nullptr);
-    std::unique_ptr<CTerrain> pTerrain = SceneTerrain();
-    ASSERT_NE(pTerrain, nullptr);
-    CTestPlayer Player;
-    Player.Place(D3DXVECTOR3(1000.0f, 900.0f, 1000.0f));
-    AimCamera(Player.GetCamera(), pDevice, D3DXVECTOR3(1000.0f, 5000.0f, 1000.0f), LOOK_DOWN);
+    m_Player.Place(D3DXVECTOR3(1000.0f, 900.0f, 1000.0f));
+    AimCamera(m_Player.GetCamera(), m_pDevice, D3DXVECTOR3(1000.0f, 5000.0f, 1000.0f), LOOK_DOWN);
 
     // Five trees along x and five weeds along z, out of order; 250 birds at different heights, shuffled.
     const float Distances[5] = { 300, 100, 500, 200, 400 };
     for (int i = 0; i < 5; ++i)
     {
-        pTerrain->m_Trees[i] = { 1000 + Distances[i], 900, 1000, i % 2 ? 3 : 1, 400 };
-        pTerrain->m_Weeds[i] = { 1000, 700, 1000 + Distances[i], i % 2 ? 2 : 1, 50 };
+        m_pTerrain->m_Trees[i] = { 1000 + Distances[i], 900, 1000, i % 2 ? 3 : 1, 400 };
+        m_pTerrain->m_Weeds[i] = { 1000, 700, 1000 + Distances[i], i % 2 ? 2 : 1, 50 };
     }
-    pTerrain->m_nTreeCount = 5;
-    pTerrain->m_nWeedCount = 5;
-    for (int i = 0; i < 250; ++i) pTerrain->m_Birds[i] = { 0, 29000.0f + (i * 97 % 250) * 10.0f, 0, 0, 100, 0 };
+    m_pTerrain->m_nTreeCount = 5;
+    m_pTerrain->m_nWeedCount = 5;
+    for (int i = 0; i < 250; ++i) m_pTerrain->m_Birds[i] = { 0, 29000.0f + (i * 97 % 250) * 10.0f, 0, 0, 100, 0 };
 
-    SetFrameStates(pDevice, D3DTOP_ADD);
-    CDeviceRecorder Recorder(pDevice);
-    DrawFrame(pDevice, *pTerrain, Player.GetCamera());
+    SetFrameStates(m_pDevice, D3DTOP_ADD);
+    CDeviceRecorder Recorder(m_pDevice);
+    DrawFrame(m_pDevice, *m_pTerrain, m_Player.GetCamera());
 
     const std::vector<const CDeviceRecorder::Draw *> Trees =
-        DrawsWith(Recorder, { pTerrain->m_pTreeTexture[0], pTerrain->m_pTreeTexture[1] });
+        DrawsWith(Recorder, { m_pTerrain->m_pTreeTexture[0], m_pTerrain->m_pTreeTexture[1] });
     const std::vector<const CDeviceRecorder::Draw *> Weeds =
-        DrawsWith(Recorder, { pTerrain->m_pWeedTexture[0], pTerrain->m_pWeedTexture[1] });
+        DrawsWith(Recorder, { m_pTerrain->m_pWeedTexture[0], m_pTerrain->m_pWeedTexture[1] });
     ASSERT_EQ(Trees.size(), 5u);
     ASSERT_EQ(Weeds.size(), 5u);
     for (int i = 0; i < 5; ++i)
@@ -601,7 +578,7 @@ TEST(CTerrainScenePass, DrawsTreesAndWeedsFarthestFirstAndTheHundredHighestBirds
     }
 
     // Two wings per bird, the root on the bird's height: 31490 down to 30500.
-    const std::vector<const CDeviceRecorder::Draw *> Wings = DrawsWith(Recorder, { pTerrain->m_pWingTexture[1] });
+    const std::vector<const CDeviceRecorder::Draw *> Wings = DrawsWith(Recorder, { m_pTerrain->m_pWingTexture[1] });
     ASSERT_EQ(Wings.size(), 200u) << "the first 100 birds, not all 250";
     for (int i = 0; i < 100; ++i)
     {
