@@ -122,3 +122,8 @@ bool IsChecked(HMENU hMenu, UINT nItem)
 {
     return (GetMenuState(hMenu, nItem, MF_BYCOMMAND) & MF_CHECKED) != 0;
 }
+
+LRESULT Command(CGameApp &App, UINT nCommand, WORD nSource)
+{
+    return App.WindowProc(App.m_hWnd, WM_COMMAND, MAKEWPARAM(nCommand, nSource), 0);
+}

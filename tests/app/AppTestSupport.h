@@ -46,6 +46,10 @@ public:
 // The reference count of a COM object, read without changing it.
 ULONG RefCount(IUnknown *pObject);
 
+// A menu command handed to the application's window procedure. From the menu the high word is 0; from an
+// accelerator it is 1.
+LRESULT Command(CGameApp &App, UINT nCommand, WORD nSource = 0);
+
 // Whether the menu item carries its check mark.
 bool IsChecked(HMENU hMenu, UINT nItem);
 

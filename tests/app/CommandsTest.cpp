@@ -15,12 +15,6 @@ bool TakeQuit()
     return PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
 }
 
-// From the menu the high word is 0; from an accelerator it is 1.
-LRESULT Command(CGameApp &App, UINT nCommand, WORD nSource = 0)
-{
-    return App.WindowProc(App.m_hWnd, WM_COMMAND, MAKEWPARAM(nCommand, nSource), 0);
-}
-
 // Opens the player's physics and camera to the test.
 class CPlayerProbe : public CPlayer
 {

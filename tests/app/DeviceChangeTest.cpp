@@ -95,6 +95,13 @@ void MakeDevicelessMachine(CFakeDirect3D &Machine)
     Machine.m_Adapters = { Adapter };
 }
 
+// The whole object as it lies in memory: position, axes, physics, camera and hooks at once.
+std::vector<unsigned char> BytesOf(const CPlayer &Player)
+{
+    const unsigned char *pBytes = (const unsigned char *)&Player;
+    return std::vector<unsigned char>(pBytes, pBytes + sizeof(CPlayer));
+}
+
 bool SameSettings(const CD3DSettings &a, const CD3DSettings &b) { return memcmp(&a, &b, sizeof(CD3DSettings)) == 0; }
 
 // An application started as WinMain starts it, beside the test's own g_GameApp (which holds the audio
@@ -137,7 +144,7 @@ protected:
     bool ChangeDevice(CGameApp &App, const std::vector<DIALOG_STEP> &Steps)
     {
         CDialogScript Script(Steps);
-        App.WindowProc(App.m_hWnd, WM_COMMAND, MAKEWPARAM(ID_FILE_CHANGEDEVICE, 0), 0);
+        Command(App, ID_FILE_CHANGEDEVICE);
         EXPECT_TRUE(Script.Ownerless()) << "the dialog has an owner window";
         return Script.Done();
     }
@@ -381,7 +388,7 @@ TEST_F(CGameAppDeviceChange, AfterAFailedCreationCommandsKeepTheirSettingsAndCal
     // its setting for a device to come and neither crashes nor says anything.
     CBoxCatcher Catcher;
     for (UINT nCommand : RENDER_COMMANDS)
-        EXPECT_EQ(SendMessageA(App->m_hWnd, WM_COMMAND, MAKEWPARAM(nCommand, 0), 0), 0) << nCommand;
+        EXPECT_EQ(Command(*App, nCommand), 0) << nCommand;
     EXPECT_EQ(App->m_FillMode, D3DFILL_WIREFRAME);
     EXPECT_EQ(App->m_MinFilter, D3DTEXF_ANISOTROPIC);
     EXPECT_EQ(App->m_MagFilter, D3DTEXF_ANISOTROPIC);
@@ -391,7 +398,7 @@ TEST_F(CGameAppDeviceChange, AfterAFailedCreationCommandsKeepTheirSettingsAndCal
     EXPECT_FALSE(App->m_bSinglePass);
     EXPECT_FALSE(App->m_Terrain.m_bSinglePass);
 
-    EXPECT_EQ(SendMessageA(App->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_CAMERA_THIRDPERSON, 0), 0), 0);
+    EXPECT_EQ(Command(*App, ID_CAMERA_THIRDPERSON), 0);
     EXPECT_EQ(App->m_pCamera->GetMode(), CAM_THIRD_PERSON);
     EXPECT_EQ(App->m_pCamera, App->m_Player.GetCamera());
 
@@ -412,7 +419,7 @@ TEST_F(CGameAppDeviceChange, WithADeviceARenderCommandStoresChecksAndAppliesItsS
 
     // A setting beyond the device shows that the command's check ran.
     App->m_nAnisotropy = 64;
-    EXPECT_EQ(SendMessageA(App->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_FILLMODE_WIREFRAME, 0), 0), 0);
+    EXPECT_EQ(Command(*App, ID_FILLMODE_WIREFRAME), 0);
 
     EXPECT_EQ(App->m_FillMode, D3DFILL_WIREFRAME);
     EXPECT_EQ(RenderState(App->m_pD3DDevice, D3DRS_FILLMODE), (DWORD)D3DFILL_WIREFRAME);
@@ -429,24 +436,21 @@ TEST_F(CGameAppDeviceChange, LeavesThePlayerAloneAndKeepsTheRenderSettings)
     ASSERT_TRUE(App.Started());
 
     // A player somewhere of its own, in a camera of its own, with physics of its own.
-    SendMessageA(App->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_CAMERA_SPACECRAFT, 0), 0);
-    SendMessageA(App->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_FILLMODE_WIREFRAME, 0), 0);
+    Command(*App, ID_CAMERA_SPACECRAFT);
+    Command(*App, ID_FILLMODE_WIREFRAME);
     CPlayer &Player = App->m_Player;
     Player.SetPosition(D3DXVECTOR3(1234.5f, 2345.5f, 3456.5f));
     Player.Rotate(10.0f, 20.0f, 30.0f);
     Player.SetVelocity(D3DXVECTOR3(1.0f, 2.0f, 3.0f));
     Player.SetFriction(77.0f);
-    const std::vector<unsigned char> PlayerBefore((const unsigned char *)&Player,
-                                                  (const unsigned char *)&Player + sizeof(CPlayer));
+    const std::vector<unsigned char> PlayerBefore = BytesOf(Player);
     CCamera *pCamera = Player.GetCamera();
     const D3DXMATRIX mtxView = pCamera->GetViewMatrix();
 
     ASSERT_TRUE(ChangeDevice(*App, { CLICK_OK }));
     ASSERT_NE(App->m_pD3DDevice, nullptr);
 
-    const std::vector<unsigned char> PlayerAfter((const unsigned char *)&Player,
-                                                 (const unsigned char *)&Player + sizeof(CPlayer));
-    EXPECT_TRUE(PlayerBefore == PlayerAfter) << "position, camera or physics changed";
+    EXPECT_TRUE(BytesOf(Player) == PlayerBefore) << "position, camera or physics changed";
     EXPECT_EQ(App->m_pCamera, pCamera);
     EXPECT_EQ(pCamera->GetMode(), CAM_SPACE_CRAFT);
     EXPECT_TRUE(pCamera->GetViewMatrix() == mtxView) << "the camera moved";

@@ -13,18 +13,6 @@
 
 namespace {
 
-// A small map above the water line with one weed and no trees or flowers, so a frame stays quick.
-std::unique_ptr<CTerrain> SceneTerrain()
-{
-    std::unique_ptr<CTerrain> pTerrain = LoadTerrain(37, 37, [](ULONG, ULONG) { return (BYTE)60; });
-    if (!pTerrain) return nullptr;
-    pTerrain->m_nTreeCount = 0;
-    pTerrain->m_nFlowerCount = 0;
-    pTerrain->m_Weeds[0] = { 100.0f, 700.0f, 100.0f, 1, 50.0f };
-    pTerrain->m_nWeedCount = 1;
-    return pTerrain;
-}
-
 const D3DXVECTOR3 LOOK_DOWN(0.0f, -1.0f, 0.0f), LOOK_UP(0.0f, 1.0f, 0.0f), LOOK_AHEAD(0.0f, 0.0f, 1.0f);
 
 void AimCamera(CCamera *pCamera, IDirect3DDevice9 *pDevice, const D3DXVECTOR3 &vecPosition, const D3DXVECTOR3 &vecLook,
@@ -112,21 +100,19 @@ struct CAnimation
 
 } // namespace
 
-// Each test draws a small scene terrain on the real device, with a player whose camera the pass reads.
-class CTerrainScenePass : public ::testing::Test
+// The flat ground with one weed and no trees or flowers, so a frame stays quick.
+class CTerrainScenePass : public CFlatTerrainTest
 {
 protected:
     void SetUp() override
     {
-        m_pDevice = GetTestDevice();
-        ASSERT_NE(m_pDevice, nullptr);
-        m_pTerrain = SceneTerrain();
-        ASSERT_NE(m_pTerrain, nullptr);
+        CFlatTerrainTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_pTerrain->m_nTreeCount = 0;
+        m_pTerrain->m_nFlowerCount = 0;
+        m_pTerrain->m_Weeds[0] = { 100.0f, 700.0f, 100.0f, 1, 50.0f };
+        m_pTerrain->m_nWeedCount = 1;
     }
-
-    IDirect3DDevice9         *m_pDevice = nullptr;
-    std::unique_ptr<CTerrain> m_pTerrain;
-    CTestPlayer               m_Player;
 };
 
 TEST_F(CTerrainScenePass, ClipsTheWaterAtTheNearPlaneKeepingCornersOnIt)

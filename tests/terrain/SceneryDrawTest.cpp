@@ -7,11 +7,6 @@
 
 namespace {
 
-std::unique_ptr<CTerrain> FlatTerrain()
-{
-    return LoadTerrain(37, 37, [](ULONG, ULONG) { return (BYTE)60; });
-}
-
 struct CPoint { float x, y, z; };
 
 void ExpectVertex(const CVertex &v, CPoint p, float tu, float tv, const char *pszWhy, int nIndex)
@@ -53,13 +48,12 @@ void ResetBlend(IDirect3DDevice9 *pDevice)
 
 } // namespace
 
-TEST(CTerrainDraw, BillboardsStandOnTheirFootAndFaceThePlayer)
+class CTerrainDraw : public CFlatTerrainTest
 {
-    IDirect3DDevice9 *pDevice = GetTestDevice();
-    ASSERT_NE(pDevice, nullptr);
-    std::unique_ptr<CTerrain> pTerrain = FlatTerrain();
-    ASSERT_NE(pTerrain, nullptr);
-    CTestPlayer Player;
+};
+
+TEST_F(CTerrainDraw, BillboardsStandOnTheirFootAndFaceThePlayer)
+{
 
     enum { TREE, WEED, RAIN };
     struct Case
@@ -69,38 +63,38 @@ TEST(CTerrainDraw, BillboardsStandOnTheirFootAndFaceThePlayer)
     };
     const float y = 50.0f;
     const Case cases[] = {
-        { TREE, 1, 100.0f, { 0, y, 0 }, { 1000, y, 1000 }, pTerrain->m_pTreeTexture[0],
+        { TREE, 1, 100.0f, { 0, y, 0 }, { 1000, y, 1000 }, m_pTerrain->m_pTreeTexture[0],
           { { 964.6447f, y, 1035.3553f }, { 1035.3553f, y, 964.6447f }, { 1035.3553f, y + 120, 964.6447f },
             { 964.6447f, y + 120, 1035.3553f } }, "tree at 45 degrees" },
-        { TREE, 3, 100.0f, { 500, y, 0 }, { 500, y, 1000 }, pTerrain->m_pTreeTexture[1],
+        { TREE, 3, 100.0f, { 500, y, 0 }, { 500, y, 1000 }, m_pTerrain->m_pTreeTexture[1],
           { { 450, y, 1000 }, { 550, y, 1000 }, { 550, y + 120, 1000 }, { 450, y + 120, 1000 } },
           "same x, smaller z: the quotient is infinite and the quad lies along x" },
-        { TREE, 1, 100.0f, { 500, y, 1000 }, { 1000, y, 1000 }, pTerrain->m_pTreeTexture[0],
+        { TREE, 1, 100.0f, { 500, y, 1000 }, { 1000, y, 1000 }, m_pTerrain->m_pTreeTexture[0],
           { { 1000, y, 1050 }, { 1000, y, 950 }, { 1000, y + 120, 950 }, { 1000, y + 120, 1050 } },
           "player at a smaller x: u runs towards -z" },
-        { TREE, 1, 100.0f, { 1500, y, 1000 }, { 1000, y, 1000 }, pTerrain->m_pTreeTexture[0],
+        { TREE, 1, 100.0f, { 1500, y, 1000 }, { 1000, y, 1000 }, m_pTerrain->m_pTreeTexture[0],
           { { 1000, y, 1050 }, { 1000, y, 950 }, { 1000, y + 120, 950 }, { 1000, y + 120, 1050 } },
           "player at a greater x: the same corners, so this side sees the texture mirrored" },
-        { TREE, 1, 100.0f, { 1000, y, 1000 }, { 1000, y, 1000 }, pTerrain->m_pTreeTexture[0],
+        { TREE, 1, 100.0f, { 1000, y, 1000 }, { 1000, y, 1000 }, m_pTerrain->m_pTreeTexture[0],
           { { 1000, y, 1050 }, { 1000, y, 950 }, { 1000, y + 120, 950 }, { 1000, y + 120, 1050 } },
           "player on the object: no direction, but still a finite quad" },
-        { TREE, 1, 400.0f, { 0, 0, 0 }, { 1000, 0, 0 }, pTerrain->m_pTreeTexture[0],
+        { TREE, 1, 400.0f, { 0, 0, 0 }, { 1000, 0, 0 }, m_pTerrain->m_pTreeTexture[0],
           { { 1000, 0, 200 }, { 1000, 0, -200 }, { 1000, 480, -200 }, { 1000, 480, 200 } },
           "tree of size 400: the top is six times the size over five, not the size times 1.2f (480.00003)" },
-        { WEED, 2, 50.0f, { 0, y, 0 }, { 1000, y, 0 }, pTerrain->m_pWeedTexture[1],
+        { WEED, 2, 50.0f, { 0, y, 0 }, { 1000, y, 0 }, m_pTerrain->m_pWeedTexture[1],
           { { 1000, y, 25 }, { 1000, y, -25 }, { 1000, y + 60, -25 }, { 1000, y + 60, 25 } }, "weed of type 2" },
-        { RAIN, 0, 0.0f, { 0, y, 0 }, { 0, y, -1000 }, pTerrain->m_pRainTexture,
+        { RAIN, 0, 0.0f, { 0, y, 0 }, { 0, y, -1000 }, m_pTerrain->m_pRainTexture,
           { { 0.5f, y, -1000 }, { -0.5f, y, -1000 }, { -0.5f, y + 32, -1000 }, { 0.5f, y + 32, -1000 } },
           "rain drop: 1 wide, 32 high; same x, greater z: the quotient is -infinity" },
     };
     for (const Case &c : cases)
     {
-        Player.Place(D3DXVECTOR3(c.Player.x, c.Player.y, c.Player.z));
-        ResetBlend(pDevice);
-        CDeviceRecorder Recorder(pDevice);
-        if (c.nKind == TREE)      pTerrain->DrawTree(c.Object.x, c.Object.y, c.Object.z, c.nType, c.fSize, Player.GetCamera());
-        else if (c.nKind == WEED) pTerrain->DrawWeed(c.Object.x, c.Object.y, c.Object.z, c.nType, c.fSize, Player.GetCamera());
-        else                      pTerrain->DrawRainDrop(c.Object.x, c.Object.y, c.Object.z, Player.GetCamera());
+        m_Player.Place(D3DXVECTOR3(c.Player.x, c.Player.y, c.Player.z));
+        ResetBlend(m_pDevice);
+        CDeviceRecorder Recorder(m_pDevice);
+        if (c.nKind == TREE)      m_pTerrain->DrawTree(c.Object.x, c.Object.y, c.Object.z, c.nType, c.fSize, m_Player.GetCamera());
+        else if (c.nKind == WEED) m_pTerrain->DrawWeed(c.Object.x, c.Object.y, c.Object.z, c.nType, c.fSize, m_Player.GetCamera());
+        else                      m_pTerrain->DrawRainDrop(c.Object.x, c.Object.y, c.Object.z, m_Player.GetCamera());
 
         ASSERT_EQ(Recorder.m_Draws.size(), 1u) << c.pszWhy;
         ExpectQuad(Recorder.m_Draws[0], c.Corners, c.pszWhy);
@@ -109,53 +103,43 @@ TEST(CTerrainDraw, BillboardsStandOnTheirFootAndFaceThePlayer)
         EXPECT_EQ(Recorder.m_Draws[0].Vertices<CVertex>()[3].y, c.Corners[3].y) << c.pszWhy;
         EXPECT_EQ(Recorder.m_Draws[0].pTexture, c.pTexture) << c.pszWhy;
         EXPECT_EQ(Recorder.m_nClears, 0u) << c.pszWhy << ": a clear would wipe the picture drawn so far";
-        ExpectSceneryBlend(pDevice, c.pszWhy);
+        ExpectSceneryBlend(m_pDevice, c.pszWhy);
         DWORD nFVF = 0;
-        pDevice->GetFVF(&nFVF);
+        m_pDevice->GetFVF(&nFVF);
         EXPECT_EQ(nFVF, 0x142u) << c.pszWhy;
     }
 }
 
-TEST(CTerrainDraw, TreesOfOtherTypesOnlySetUpTheBlendAndBirdsOfOtherTypesDrawNothing)
+TEST_F(CTerrainDraw, TreesOfOtherTypesOnlySetUpTheBlendAndBirdsOfOtherTypesDrawNothing)
 {
-    IDirect3DDevice9 *pDevice = GetTestDevice();
-    ASSERT_NE(pDevice, nullptr);
-    std::unique_ptr<CTerrain> pTerrain = FlatTerrain();
-    ASSERT_NE(pTerrain, nullptr);
-    CTestPlayer Player;
 
     for (long nType : { 0L, 2L, 4L })
     {
-        ResetBlend(pDevice);
-        pDevice->SetTexture(0, pTerrain->m_pSpareTexture);
-        CDeviceRecorder Recorder(pDevice);
-        pTerrain->DrawTree(100.0f, 0.0f, 100.0f, nType, 500.0f, Player.GetCamera());
-        pTerrain->DrawBird(100.0f, 0.0f, 100.0f, nType, 100.0f, 0.0f, 0.0f, Player.GetCamera(), 0);
+        ResetBlend(m_pDevice);
+        m_pDevice->SetTexture(0, m_pTerrain->m_pSpareTexture);
+        CDeviceRecorder Recorder(m_pDevice);
+        m_pTerrain->DrawTree(100.0f, 0.0f, 100.0f, nType, 500.0f, m_Player.GetCamera());
+        m_pTerrain->DrawBird(100.0f, 0.0f, 100.0f, nType, 100.0f, 0.0f, 0.0f, m_Player.GetCamera(), 0);
         EXPECT_TRUE(Recorder.m_Draws.empty()) << "type " << nType;
-        EXPECT_EQ(BoundTexture(pDevice, 0), pTerrain->m_pSpareTexture) << "type " << nType;
-        EXPECT_EQ(RenderState(pDevice, D3DRS_ALPHABLENDENABLE), (DWORD)TRUE) << "type " << nType;
-        EXPECT_EQ(RenderState(pDevice, D3DRS_SRCBLEND), (DWORD)D3DBLEND_SRCALPHA) << "type " << nType;
+        EXPECT_EQ(BoundTexture(m_pDevice, 0), m_pTerrain->m_pSpareTexture) << "type " << nType;
+        EXPECT_EQ(RenderState(m_pDevice, D3DRS_ALPHABLENDENABLE), (DWORD)TRUE) << "type " << nType;
+        EXPECT_EQ(RenderState(m_pDevice, D3DRS_SRCBLEND), (DWORD)D3DBLEND_SRCALPHA) << "type " << nType;
     }
-    pDevice->SetTexture(0, NULL);
+    m_pDevice->SetTexture(0, NULL);
 }
 
-TEST(CTerrainDraw, FlowersHaveTwoStemsInAnLAndALevelHeadOfTheirType)
+TEST_F(CTerrainDraw, FlowersHaveTwoStemsInAnLAndALevelHeadOfTheirType)
 {
-    IDirect3DDevice9 *pDevice = GetTestDevice();
-    ASSERT_NE(pDevice, nullptr);
-    std::unique_ptr<CTerrain> pTerrain = FlatTerrain();
-    ASSERT_NE(pTerrain, nullptr);
-    CTestPlayer Player;
 
     struct Case { long nType; IDirect3DTexture9 *pHead; };
     const Case cases[] = {
-        { 1, pTerrain->m_pFlowerTexture[0] }, { 3, pTerrain->m_pFlowerTexture[2] }, { 7, pTerrain->m_pBaseTexture },
+        { 1, m_pTerrain->m_pFlowerTexture[0] }, { 3, m_pTerrain->m_pFlowerTexture[2] }, { 7, m_pTerrain->m_pBaseTexture },
     };
     for (const Case &c : cases)
     {
-        ResetBlend(pDevice);
-        CDeviceRecorder Recorder(pDevice);
-        pTerrain->DrawFlower(100.0f, 50.0f, 100.0f, c.nType, 5.0f, Player.GetCamera());
+        ResetBlend(m_pDevice);
+        CDeviceRecorder Recorder(m_pDevice);
+        m_pTerrain->DrawFlower(100.0f, 50.0f, 100.0f, c.nType, 5.0f, m_Player.GetCamera());
         ASSERT_EQ(Recorder.m_Draws.size(), 3u);
         const CPoint Stem1[4] = { { 99.5f, 50, 99.5f }, { 99.5f, 30, 99.5f }, { 100.5f, 30, 99.5f }, { 100.5f, 50, 99.5f } };
         const CPoint Stem2[4] = { { 99.5f, 50, 99.5f }, { 99.5f, 30, 99.5f }, { 99.5f, 30, 100.5f }, { 99.5f, 50, 100.5f } };
@@ -163,21 +147,16 @@ TEST(CTerrainDraw, FlowersHaveTwoStemsInAnLAndALevelHeadOfTheirType)
         ExpectQuad(Recorder.m_Draws[0], Stem1, "stem in the plane z = 99.5");
         ExpectQuad(Recorder.m_Draws[1], Stem2, "stem in the plane x = 99.5");
         ExpectQuad(Recorder.m_Draws[2], Head, "head, 5 square");
-        EXPECT_EQ(Recorder.m_Draws[0].pTexture, pTerrain->m_pBaseTexture);
-        EXPECT_EQ(Recorder.m_Draws[1].pTexture, pTerrain->m_pBaseTexture);
+        EXPECT_EQ(Recorder.m_Draws[0].pTexture, m_pTerrain->m_pBaseTexture);
+        EXPECT_EQ(Recorder.m_Draws[1].pTexture, m_pTerrain->m_pBaseTexture);
         EXPECT_EQ(Recorder.m_Draws[2].pTexture, c.pHead) << "type " << c.nType;
         EXPECT_EQ(Recorder.m_nClears, 0u);
-        ExpectSceneryBlend(pDevice, "flower");
+        ExpectSceneryBlend(m_pDevice, "flower");
     }
 }
 
-TEST(CTerrainDraw, BirdWingTipsRiseAndFallWithTheFlapAndTurnWithTheHeading)
+TEST_F(CTerrainDraw, BirdWingTipsRiseAndFallWithTheFlapAndTurnWithTheHeading)
 {
-    IDirect3DDevice9 *pDevice = GetTestDevice();
-    ASSERT_NE(pDevice, nullptr);
-    std::unique_ptr<CTerrain> pTerrain = FlatTerrain();
-    ASSERT_NE(pTerrain, nullptr);
-    CTestPlayer Player;
 
     // Size 10 at (1000, 5000, 2000); the first wing reaches to -x, the second to +x before turning.
     struct Case { float fFlap, fHeading, fTipOut, fTipUp; const char *pszWhy; };
@@ -188,9 +167,9 @@ TEST(CTerrainDraw, BirdWingTipsRiseAndFallWithTheFlapAndTurnWithTheHeading)
     };
     for (const Case &c : cases)
     {
-        ResetBlend(pDevice);
-        CDeviceRecorder Recorder(pDevice);
-        pTerrain->DrawBird(1000.0f, 5000.0f, 2000.0f, 1, 10.0f, c.fFlap, c.fHeading, Player.GetCamera(), 3);
+        ResetBlend(m_pDevice);
+        CDeviceRecorder Recorder(m_pDevice);
+        m_pTerrain->DrawBird(1000.0f, 5000.0f, 2000.0f, 1, 10.0f, c.fFlap, c.fHeading, m_Player.GetCamera(), 3);
         ASSERT_EQ(Recorder.m_Draws.size(), 2u) << c.pszWhy;
         for (int nWing = 0; nWing < 2; ++nWing)
         {
@@ -203,18 +182,18 @@ TEST(CTerrainDraw, BirdWingTipsRiseAndFallWithTheFlapAndTurnWithTheHeading)
             ASSERT_EQ(Draw.nPrimitives, 2u);
             const std::vector<CVertex> Vertices = Draw.Vertices<CVertex>();
             for (int i = 0; i < 4; ++i) ExpectVertex(Vertices[i], Wing[i], Coords[i][0], Coords[i][1], c.pszWhy, i);
-            EXPECT_EQ(Draw.pTexture, pTerrain->m_pWingTexture[1]) << c.pszWhy;
+            EXPECT_EQ(Draw.pTexture, m_pTerrain->m_pWingTexture[1]) << c.pszWhy;
         }
         EXPECT_EQ(Recorder.m_nClears, 0u);
-        ExpectSceneryBlend(pDevice, c.pszWhy);
+        ExpectSceneryBlend(m_pDevice, c.pszWhy);
         DWORD nFVF = 0;
-        pDevice->GetFVF(&nFVF);
+        m_pDevice->GetFVF(&nFVF);
         EXPECT_EQ(nFVF, 0x202u) << "birds set no vertex format of their own";
     }
 
     // Heading 90 turns the body from z onto x: the root edge runs from x + 2s to x - 2s.
-    CDeviceRecorder Recorder(pDevice);
-    pTerrain->DrawBird(1000.0f, 5000.0f, 2000.0f, 1, 10.0f, 0.0f, 90.0f, Player.GetCamera(), 3);
+    CDeviceRecorder Recorder(m_pDevice);
+    m_pTerrain->DrawBird(1000.0f, 5000.0f, 2000.0f, 1, 10.0f, 0.0f, 90.0f, m_Player.GetCamera(), 3);
     ASSERT_EQ(Recorder.m_Draws.size(), 2u);
     const std::vector<CVertex> Wing = Recorder.m_Draws[0].Vertices<CVertex>();
     EXPECT_NEAR(Wing[1].x, 980.0f, 1e-2f);
@@ -222,7 +201,7 @@ TEST(CTerrainDraw, BirdWingTipsRiseAndFallWithTheFlapAndTurnWithTheHeading)
     EXPECT_NEAR(Wing[0].z, 2050.0f, 1e-2f) << "the first wing's tip now lies towards +z";
 }
 
-TEST(CTerrainDraw, RotateYTurnsWithTheBirdsDegreeFactor)
+TEST_F(CTerrainDraw, RotateYTurnsWithTheBirdsDegreeFactor)
 {
     // 90 degrees turn by 1.57075 radians, not pi / 2: cos leaves 0.0000463.
     struct Case { D3DXVECTOR3 vecIn; float fDegrees; D3DXVECTOR3 vecOut; };
@@ -243,50 +222,45 @@ TEST(CTerrainDraw, RotateYTurnsWithTheBirdsDegreeFactor)
 
 // Two trees drawn one after the other on a depth buffer with a stencil: the first and the background
 // must survive the second.
-TEST(CTerrainDraw, ThePictureSurvivesEveryDrawAlsoWithAStencilDepthFormat)
+TEST_F(CTerrainDraw, ThePictureSurvivesEveryDrawAlsoWithAStencilDepthFormat)
 {
-    IDirect3DDevice9 *pDevice = GetTestDevice();
-    ASSERT_NE(pDevice, nullptr);
-    std::unique_ptr<CTerrain> pTerrain = FlatTerrain();
-    ASSERT_NE(pTerrain, nullptr);
-    CTestPlayer Player;
-    Player.Place(D3DXVECTOR3(0.0f, 50.0f, -500.0f));
+    m_Player.Place(D3DXVECTOR3(0.0f, 50.0f, -500.0f));
 
     IDirect3DSurface9 *pOldDepth = NULL, *pStencilDepth = NULL;
-    pDevice->GetDepthStencilSurface(&pOldDepth);
-    ASSERT_EQ(pDevice->CreateDepthStencilSurface(320, 240, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE,
+    m_pDevice->GetDepthStencilSurface(&pOldDepth);
+    ASSERT_EQ(m_pDevice->CreateDepthStencilSurface(320, 240, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE,
                                                  &pStencilDepth, NULL), D3D_OK);
-    pDevice->SetDepthStencilSurface(pStencilDepth);
+    m_pDevice->SetDepthStencilSurface(pStencilDepth);
 
     D3DXMATRIX mtxView, mtxProj, mtxWorld;
     const D3DXVECTOR3 vecEye(0.0f, 50.0f, -500.0f), vecAt(0.0f, 50.0f, 0.0f), vecUp(0.0f, 1.0f, 0.0f);
     D3DXMatrixLookAtLH(&mtxView, &vecEye, &vecAt, &vecUp);
     D3DXMatrixPerspectiveFovLH(&mtxProj, D3DX_PI / 3, 4.0f / 3.0f, 1.0f, 5000.0f);
     D3DXMatrixIdentity(&mtxWorld);
-    pDevice->SetTransform(D3DTS_VIEW, &mtxView);
-    pDevice->SetTransform(D3DTS_PROJECTION, &mtxProj);
-    pDevice->SetTransform(D3DTS_WORLD, &mtxWorld);
-    pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
-    pDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    pDevice->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    m_pDevice->SetTransform(D3DTS_VIEW, &mtxView);
+    m_pDevice->SetTransform(D3DTS_PROJECTION, &mtxProj);
+    m_pDevice->SetTransform(D3DTS_WORLD, &mtxWorld);
+    m_pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_pDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    m_pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_pDevice->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
 
     const D3DCOLOR BACKGROUND = 0x00FF00FF;
-    pDevice->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, BACKGROUND, 1.0f, 0);
-    pDevice->BeginScene();
-    pTerrain->DrawTree(-150.0f, 0.0f, 0.0f, 1, 100.0f, Player.GetCamera());
-    pTerrain->DrawTree(150.0f, 0.0f, 0.0f, 3, 100.0f, Player.GetCamera());
-    pDevice->EndScene();
+    m_pDevice->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, BACKGROUND, 1.0f, 0);
+    m_pDevice->BeginScene();
+    m_pTerrain->DrawTree(-150.0f, 0.0f, 0.0f, 1, 100.0f, m_Player.GetCamera());
+    m_pTerrain->DrawTree(150.0f, 0.0f, 0.0f, 3, 100.0f, m_Player.GetCamera());
+    m_pDevice->EndScene();
 
     // The test textures are flat grey 0x808080.
-    EXPECT_EQ(ReadBackBufferPixel(pDevice, 98, 116), 0x808080u) << "the first tree";
-    EXPECT_EQ(ReadBackBufferPixel(pDevice, 222, 116), 0x808080u) << "the second tree";
-    EXPECT_EQ(ReadBackBufferPixel(pDevice, 5, 5), BACKGROUND) << "the background";
-    EXPECT_EQ(ReadBackBufferPixel(pDevice, 160, 116), BACKGROUND) << "between the trees";
+    EXPECT_EQ(ReadBackBufferPixel(m_pDevice, 98, 116), 0x808080u) << "the first tree";
+    EXPECT_EQ(ReadBackBufferPixel(m_pDevice, 222, 116), 0x808080u) << "the second tree";
+    EXPECT_EQ(ReadBackBufferPixel(m_pDevice, 5, 5), BACKGROUND) << "the background";
+    EXPECT_EQ(ReadBackBufferPixel(m_pDevice, 160, 116), BACKGROUND) << "between the trees";
 
-    pDevice->SetDepthStencilSurface(pOldDepth);
+    m_pDevice->SetDepthStencilSurface(pOldDepth);
     pOldDepth->Release();
     pStencilDepth->Release();
-    pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
+    m_pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
 }

@@ -158,3 +158,11 @@ bool CDrawnSurface::HeightAt(float fX, float fZ, float *pfHeight) const
     }
     return false;
 }
+
+void CFlatTerrainTest::SetUp()
+{
+    m_pDevice = GetTestDevice();
+    ASSERT_NE(m_pDevice, nullptr);
+    m_pTerrain = LoadTerrain(37, 37, [](ULONG, ULONG) { return (BYTE)60; });
+    ASSERT_NE(m_pTerrain, nullptr);
+}

@@ -2,6 +2,7 @@
 #include "terrain/CTerrain.h"
 #include "player/CPlayer.h"
 #include <windows.h>
+#include <gtest/gtest.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -64,4 +65,16 @@ class CTestPlayer : public CPlayer
 public:
     CTestPlayer() { SwitchCamera(CAM_FIRST_PERSON); }
     void Place(const D3DXVECTOR3 &vecPosition) { m_vecPos = vecPosition; }
+};
+
+// The drawing tests' ground: a flat 37 x 37 map at height step 60, above the water line, loaded on the
+// test device, with a player whose camera the drawing reads.
+class CFlatTerrainTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+
+    IDirect3DDevice9         *m_pDevice = nullptr;
+    std::unique_ptr<CTerrain> m_pTerrain;
+    CTestPlayer               m_Player;
 };
